@@ -1,0 +1,26 @@
+#include "app/window/window_surface.h"
+
+#include "app/window/window_surface_record.h"
+
+namespace vorn {
+
+WindowSurfaceRecord& gf_windowSurfaceRecord() {
+    static WindowSurfaceRecord record;
+    return record;
+}
+
+void gf_invalidateArea(WindowArea area) noexcept {
+    auto& r = gf_windowSurfaceRecord();
+    r.invalidations[static_cast<int>(area)].fetch_add(1);
+}
+
+bool gf_postToMainWindow(uint32_t message) noexcept {
+    auto& r = gf_windowSurfaceRecord();
+    std::lock_guard lock(r.mutex);
+    r.posted.push_back(message);
+    return true;
+}
+
+bool gf_mainWindowExists() noexcept { return true; }
+
+}  // namespace vorn

@@ -1,0 +1,27 @@
+#pragma once
+// File operations that a crash or power cut must not turn into a half-written
+// or lost file, and copies that replace their target. (libstdc++'s copy_file
+// with overwrite_existing fails on Windows, so these go to the system calls.)
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace vorn {
+
+// Copies from onto to, replacing an existing to. Throws
+// std::filesystem::filesystem_error("copy_file", from, to, error).
+void gf_copyFileReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Moves from onto to in one step, replacing an existing to; both must be on the
+// same volume. Throws std::filesystem::filesystem_error("rename", from, to, error).
+void gf_replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A temporary name beside path, unique to this process and call.
+std::filesystem::path gf_tempPathBeside(const std::filesystem::path& path);
+
+// Writes bytes to a temporary file beside path, flushes it to disk and then
+// replaces path with it. On failure path is untouched and no temporary file
+// is left; the error is thrown as std::filesystem::filesystem_error.
+void gf_writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace vorn

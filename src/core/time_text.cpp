@@ -1,0 +1,55 @@
+#include "core/time_text.h"
+
+#include <array>
+
+#include <fmt/format.h>
+
+namespace vorn {
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+// The largest time the Windows calendar conversion accepts: 3000-12-31 23:59:59.
+constexpr int64_t kLastConvertibleTime = 32535215999;
+
+constexpr std::array<const char*, 13> kMonthNames{"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Okt", "Nov", "Dec"};
+constexpr std::array<const char*, 8> kWeekdayNames{"???", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+}  // namespace
+
+bool gf_utcFields(int64_t t, UtcFields& out) {
+    if (t < 0 || t > kLastConvertibleTime) return false;
+    const int64_t days = t / kSecondsPerDay;
+    const int64_t rest = t % kSecondsPerDay;
+    // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
+    const int64_t z = days + 719468;
+    const int64_t era = z / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    out.year = static_cast<int>(y);
+    out.month = static_cast<int>(m);
+    out.day = static_cast<int>(d);
+    out.weekday = static_cast<int>((days + 4) % 7);  // 1970-01-01 was a Thursday
+    out.hour = static_cast<int>(rest / 3600);
+    out.minute = static_cast<int>(rest % 3600 / 60);
+    out.second = static_cast<int>(rest % 60);
+    return true;
+}
+
+std::string gf_timeToText(int64_t secondsSince1970) {
+    UtcFields f;
+    if (!gf_utcFields(secondsSince1970, f)) return "Invalid time";
+    const int weekday = f.weekday == 0 ? 7 : f.weekday;
+    const char* weekdayName = weekday >= 1 && weekday <= 7 ? kWeekdayNames[weekday] : "???";
+    const char* monthName = f.month >= 1 && f.month <= 12 ? kMonthNames[f.month] : "???";
+    return fmt::format("{:3} {:3} {:02} {:02}:{:02}:{:02} {:4}", weekdayName, monthName, f.day, f.hour,
+                       f.minute, f.second, f.year);
+}
+
+}  // namespace vorn

@@ -1,0 +1,84 @@
+// The program's entry, run as a whole process: single instance, log
+// generations, the data folder and the close button.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/files.h"
+#include "support/program_win.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::readFile;
+using test::RunningProgram;
+
+constexpr auto kStartTimeout = 20s;
+constexpr auto kExitTimeout = 10s;
+const std::regex kBanner(R"(^\w{3} \w{3} \d\d \d\d:\d\d:\d\d \d{4} \(utc\) Corvane_P3D version \d+\.\d+\.\d+ for Prepar3D v5/v6\r?$)");
+
+std::string firstLine(const fs::path& file) {
+    const std::string text = readFile(file);
+    return text.substr(0, text.find('\n'));
+}
+
+// Starts the program, waits for its window, closes it and returns its exit code.
+DWORD runAndClose(const fs::path& dir) {
+    RunningProgram program(test::programExe(), dir);
+    EXPECT_TRUE(program.started());
+    const HWND window = program.waitWindow(L"Corvane_P3D", kStartTimeout);
+    EXPECT_NE(window, nullptr);
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+    return program.waitExit(kExitTimeout).value_or(0xDEAD);
+}
+
+TEST(EntryTest, SecondInstanceExitsAtOnceAndLeavesTheLogAlone) {
+    const fs::path dir = test::freshDir();
+    RunningProgram first(test::programExe(), dir);
+    const HWND window = first.waitWindow(L"Corvane_P3D", kStartTimeout);
+    ASSERT_NE(window, nullptr);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.right - rect.left, 880);
+    EXPECT_EQ(rect.bottom - rect.top, 516);
+    const std::string logBefore = readFile(dir / "Log.txt");
+
+    RunningProgram second(test::programExe(), dir);
+    EXPECT_EQ(second.waitExit(kExitTimeout), std::optional<DWORD>(0xFFFFFFFF));
+    EXPECT_EQ(readFile(dir / "Log.txt"), logBefore);
+    EXPECT_FALSE(fs::exists(dir / "Log0.txt"));
+
+    // Two clicks on the close button: the second changes nothing.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(first.waitExit(kExitTimeout), std::optional<DWORD>(0));
+    const std::string log = readFile(dir / "Log.txt");
+    EXPECT_NE(log.find("Exiting: USER CLOSED SIM\r\n"), std::string::npos) << log;
+}
+
+TEST(EntryTest, ThreeRunsKeepThreeLogGenerationsWithBanners) {
+    const fs::path dir = test::freshDir();
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(runAndClose(dir), 0u);
+    for (const char* name : {"Log.txt", "Log0.txt", "Log00.txt"}) {
+        ASSERT_TRUE(fs::exists(dir / name)) << name;
+        EXPECT_TRUE(std::regex_match(firstLine(dir / name), kBanner)) << name << ": " << firstLine(dir / name);
+    }
+}
+
+TEST(EntryTest, CreatesTheDataFolderWhenMissing) {
+    wchar_t appData[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData)));
+    const fs::path dataFolder = fs::path(appData) / L"Corvane_P3D";
+    std::error_code ec;
+    fs::remove_all(dataFolder, ec);
+    EXPECT_EQ(runAndClose(test::freshDir()), 0u);
+    EXPECT_TRUE(fs::is_directory(dataFolder));
+}
+
+}  // namespace
+}  // namespace vorn

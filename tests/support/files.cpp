@@ -1,0 +1,56 @@
+#include "support/files.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace vorn::test {
+
+namespace fs = std::filesystem;
+
+fs::path freshDir(std::string_view name) {
+    std::string leaf(name);
+    if (leaf.empty()) {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        leaf = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
+        for (char& c : leaf)
+            if (c == '/') c = '_';
+    }
+    const fs::path dir = fs::current_path() / "scratch" / leaf;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace vorn::test

@@ -1,0 +1,17 @@
+#pragma once
+// File helpers for tests: fresh folders, whole-file reads and writes.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn::test {
+
+// An empty folder below the test's working folder, named after the running test.
+std::filesystem::path freshDir(std::string_view name = {});
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, std::string_view bytes);
+// The lines of a text (CR LF or LF ends); no empty last line.
+std::vector<std::string> splitLines(std::string_view text);
+
+}  // namespace vorn::test

@@ -1,0 +1,85 @@
+#include "support/program_win.h"
+
+#include <thread>
+
+namespace vorn::test {
+
+std::wstring winPath(const std::filesystem::path& unixPath) {
+    std::wstring text = L"Z:" + unixPath.wstring();
+    for (auto& c : text)
+        if (c == L'/') c = L'\\';
+    return text;
+}
+
+std::wstring programExe() {
+    // CORVANE_BINARY_DIR is the build folder as the build machine sees it.
+    std::filesystem::path exe = std::filesystem::path(CORVANE_BINARY_DIR) / "Corvane_P3D.exe";
+    std::wstring text = exe.wstring();
+    if (!text.empty() && text[0] == L'/') return winPath(exe);
+    return text;
+}
+
+RunningProgram::RunningProgram(const std::wstring& exe, const std::filesystem::path& workDir,
+                               const std::wstring& args) {
+    std::wstring commandLine = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    const std::wstring dir = workDir.wstring();
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si,
+                       &pi)) {
+        CloseHandle(pi.hThread);
+        process_ = pi.hProcess;
+        pid_ = pi.dwProcessId;
+    }
+}
+
+RunningProgram::~RunningProgram() {
+    if (!process_) return;
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_, 99);
+        WaitForSingleObject(process_, 5000);
+    }
+    CloseHandle(process_);
+}
+
+std::optional<DWORD> RunningProgram::waitExit(std::chrono::milliseconds timeout) {
+    if (!process_ || WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+        return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return code;
+}
+
+namespace {
+struct WindowSearch {
+    DWORD pid;
+    const wchar_t* className;
+    HWND found;
+};
+BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    wchar_t cls[128] = {};
+    GetClassNameW(window, cls, 128);
+    if (pid == search->pid && std::wstring(cls) == search->className && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND RunningProgram::waitWindow(const wchar_t* className, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        WindowSearch search{pid_, className, nullptr};
+        EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        if (WaitForSingleObject(process_, 50) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace vorn::test
