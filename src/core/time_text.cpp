@@ -1,8 +1,12 @@
 #include "core/time_text.h"
 
 #include <array>
+#include <cmath>
+#include <ctime>
 
 #include <fmt/format.h>
+
+#include "core/traffic_time.h"
 
 namespace vorn {
 
@@ -15,6 +19,26 @@ constexpr int64_t kLastConvertibleTime = 32535215999;
 constexpr std::array<const char*, 13> kMonthNames{"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                   "Jul", "Aug", "Sep", "Okt", "Nov", "Dec"};
 constexpr std::array<const char*, 8> kWeekdayNames{"???", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+// "Www Mmm dd hh:mm:ss yyyy": hh:mm:ss starts 13 characters before the end,
+// the month and day at 4, the year at 20.
+constexpr size_t kTimeTextLength = 24;
+constexpr size_t kTimeOfDayFromEnd = 13;
+constexpr size_t kTimeOfDayLength = 8;
+constexpr size_t kMonthDayPos = 4;
+constexpr size_t kMonthDayLength = 6;
+constexpr size_t kYearPos = 20;
+constexpr size_t kYearLength = 4;
+constexpr const char* kNoTimeOfDay = "--:--:--";
+constexpr const char* kNoDate = "--- --, ----";
+
+constexpr int kSlotsPerDay = 48;
+
+std::string lf_timeOfDayOf(int64_t t) {
+    const std::string text = gf_timeToText(t);
+    if (text.size() != kTimeTextLength) return kNoTimeOfDay;
+    return text.substr(text.size() - kTimeOfDayFromEnd, kTimeOfDayLength);
+}
 
 }  // namespace
 
@@ -51,5 +75,42 @@ std::string gf_timeToText(int64_t secondsSince1970) {
     return fmt::format("{:3} {:3} {:02} {:02}:{:02}:{:02} {:4}", weekdayName, monthName, f.day, f.hour,
                        f.minute, f.second, f.year);
 }
+
+int64_t gf_wallClockNow() { return static_cast<int64_t>(std::time(nullptr)); }
+
+int64_t gf_timeSourceNow() {
+    if (professionalEdition.load()) {
+        // The traffic time comes from outside: a value the calendar cannot
+        // take (not finite, before 1970, far future) is not used.
+        const double t = trafficTime.load();
+        if (std::isfinite(t) && t >= 1.0 && t < static_cast<double>(kLastConvertibleTime) + 1.0)
+            return static_cast<int64_t>(t);
+    }
+    return gf_wallClockNow();
+}
+
+std::string gf_timeOfDayNow() { return lf_timeOfDayOf(gf_wallClockNow()); }
+
+std::string gf_simTimeOfDay() { return lf_timeOfDayOf(gf_timeSourceNow()); }
+
+std::string gf_currentDateText() {
+    const std::string text = gf_timeToText(gf_wallClockNow());
+    if (text.size() != kTimeTextLength) return kNoDate;
+    return fmt::format("{}, {}", text.substr(kMonthDayPos, kMonthDayLength), text.substr(kYearPos, kYearLength));
+}
+
+int32_t gf_halfHourSlot(int hour, int minute, int second) {
+    const int secondHalf = minute > 29 || (minute == 29 && second >= 30) ? 1 : 0;
+    return (hour * 2 + secondHalf) % kSlotsPerDay;
+}
+
+int64_t gf_weekdayAndHalfHourAt(int64_t secondsSince1970) {
+    UtcFields f;
+    if (!gf_utcFields(secondsSince1970, f)) return gf_packWeekdayAndHalfHour(-1, -1);
+    const int32_t weekday = f.weekday == 0 ? 7 : f.weekday;
+    return gf_packWeekdayAndHalfHour(weekday, gf_halfHourSlot(f.hour, f.minute, f.second));
+}
+
+int64_t gf_weekdayAndHalfHour() { return gf_weekdayAndHalfHourAt(gf_timeSourceNow()); }
 
 }  // namespace vorn
