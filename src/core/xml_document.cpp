@@ -1,0 +1,74 @@
+#include "core/xml_document.h"
+
+#include <exception>
+
+#include <fmt/format.h>
+
+#include "core/file_replace.h"
+#include "core/log.h"
+#include "core/text_split.h"
+#include "core/user_error.h"
+
+namespace vorn {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kEmptyStringSetCode = 61;
+
+class StringWriter : public pugi::xml_writer {
+public:
+    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+    std::string bytes;
+};
+
+// The path as UTF-8 for the log.
+std::string lf_pathText(const fs::path& path) {
+    try {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (const std::exception&) {
+        return "?";
+    }
+}
+
+}  // namespace
+
+pugi::xml_node gf_appendParameterNode(pugi::xml_node node, std::string_view name, std::string_view value) {
+    pugi::xml_node parameter = node.append_child("parameter");
+    parameter.append_attribute("name").set_value(std::string(name).c_str());
+    parameter.append_attribute("value").set_value(std::string(value).c_str());
+    return parameter;
+}
+
+bool gf_saveXmlDocument(const pugi::xml_document& document, const fs::path& path) {
+    try {
+        StringWriter writer;
+        document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+        gf_writeFileAtomic(path, writer.bytes);
+    } catch (const std::exception&) {
+        gf_logLine(fmt::format("could not save to '{}'", lf_pathText(path)));
+        return false;
+    }
+    gf_logLine(fmt::format("'{}' saved", lf_pathText(path)));
+    return true;
+}
+
+void gf_readXmlStringSet(const pugi::xml_node& node, std::string_view section, std::set<std::string>& strings,
+                         std::string_view element, std::string_view attribute) {
+    const std::string elementName(element);
+    const std::string attributeName(attribute);
+    const pugi::xml_node sectionNode = node.child(std::string(section).c_str());
+    for (pugi::xml_node item = sectionNode.child(elementName.c_str()); item;
+         item = item.next_sibling(elementName.c_str())) {
+        for (std::string& field : gf_splitTrim(item.attribute(attributeName.c_str()).as_string(), ','))
+            strings.insert(std::move(field));
+    }
+    if (strings.empty())
+        throw UserErrorException(kEmptyStringSetCode,
+                                 fmt::format("In XML file section [{}], element [{}], attribute [{}] is empty.",
+                                             section, element, attribute));
+}
+
+}  // namespace vorn
