@@ -319,6 +319,18 @@ TEST_F(ParametersFileTest, TwoThreadsSavingDifferentSettingsKeepBothLastValues) 
     EXPECT_EQ(valueOf(entries, "HOLDING_THRESHOLD_METERS"), std::to_string(10 + kSaves - 1));
 }
 
+TEST_F(ParametersFileTest, FolderNamesBeyondAscii) {
+    const fs::path folder = dir / fs::path(u8"J\u00fcrgen \u65e5\u672c");
+    fs::create_directories(folder);
+    const fs::path unusual = folder / "parameters.xml";
+    gf_setParametersPath(unusual);
+    PORT_NUMBER.set("4242");
+    PORT_NUMBER.assign("");
+    gf_readParameters(gf_parameterReadingLists());
+    EXPECT_EQ(PORT_NUMBER.value(), "4242");
+    EXPECT_TRUE(logHas("from '" + pathText(unusual) + "'"));
+}
+
 TEST_F(ParametersFileTest, QuietReadingOfNumbers) {
     EXPECT_FALSE(gf_readIntParametersQuietly({&MAIN_WINDOW_X}));
     EXPECT_FALSE(fs::exists(file));
