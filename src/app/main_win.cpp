@@ -50,6 +50,7 @@ bool initInstance(HINSTANCE instance, const wchar_t* className) {
         if (i >= kReadyPollCount) return false;
         std::this_thread::sleep_for(kReadyPollInterval);
     }
+    gf_loadWindowPosition();
     const HWND window = CreateWindowExW(0, className, className, WS_CAPTION | WS_SYSMENU, gf_windowX(), gf_windowY(),
                                         kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, nullptr);
     if (!window) return false;

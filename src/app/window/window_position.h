@@ -1,17 +1,18 @@
 #pragma once
-// The saved position of the main window.
+// The saved position of the main window (the settings MAIN_WINDOW_X and
+// MAIN_WINDOW_Y in parameters.xml).
 
 namespace vorn {
 
-inline constexpr int kDefaultWindowX = 400;
-inline constexpr int kDefaultWindowY = 20;
-inline constexpr int kWindowPositionMin = -30000;
-inline constexpr int kWindowPositionMax = 30000;
-
+// Reads the saved position before the window is created. A position stuck on
+// a limit of its range (a window minimised at exit) is replaced by the default
+// position and saved.
+void gf_loadWindowPosition();
 // The position at which the window is created.
 int gf_windowX();
 int gf_windowY();
-// Stores the position of the window when the program ends.
+// Saves the position of the window when the program ends; a position on a
+// limit (minimised window) keeps the one saved before.
 void gf_storeWindowPosition(int x, int y);
 
 }  // namespace vorn

@@ -1,0 +1,20 @@
+#pragma once
+// Random choices. Each thread has its own engine, seeded once from the
+// platform's random device on first use; the setting RANDOM switches the
+// choices of gf_randomIndex and gf_shuffle off.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// An index below n: the next engine output modulo n; 0 when RANDOM is off or n < 2.
+size_t gf_randomIndex(size_t n);
+// Shuffles the list when RANDOM is on and it has two or more entries.
+void gf_shuffle(std::vector<std::string>& list);
+// value plus or minus value x percent / 100 (the lowest bit of one engine
+// output picks the sign; 1 = minus); the value itself when percent <= 0.
+// Not switched off by RANDOM.
+double gf_jitter(double value, double percent);
+
+}  // namespace vorn
