@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/log.h"
+#include "support/files.h"
+
 namespace vorn {
 namespace {
 
@@ -15,7 +18,9 @@ TEST(AppDataPathTest, PortableBuildTakesAppDataFromTheEnvironment) {
     EXPECT_EQ(gf_dataFolder(), gf_pathFromUtf8("/home/j\xC3\xB6rg/roaming/Corvane_P3D"));
     unsetenv("APPDATA");
     EXPECT_FALSE(lf_queryAppDataPath());
+    gf_openLog();
     EXPECT_TRUE(gf_getAppDataPath().empty());
+    EXPECT_NE(test::readFile("Log.txt").find("\r\n===> Could not find the AppData path\r\n"), std::string::npos);
     EXPECT_EQ(gf_dataFolder(), std::filesystem::path("Corvane_P3D"));
     if (saved) setenv("APPDATA", kept.c_str(), 1);
 }

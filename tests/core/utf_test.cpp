@@ -58,6 +58,10 @@ TEST(UtfTest, LoneSurrogatesThrowCode1113) {
         }
         EXPECT_THROW(gf_utf16ToUtf8(std::wstring(text.begin(), text.end())), Utf8ConversionException);
     }
+    // Where wchar_t is wider than 16 bits it still holds UTF-16 units only.
+    if constexpr (sizeof(wchar_t) > 2) {
+        EXPECT_THROW(gf_utf16ToUtf8(std::wstring(1, static_cast<wchar_t>(0x1F6EB))), Utf8ConversionException);
+    }
 }
 
 TEST(UtfTest, PathsKeepEveryLetter) {
