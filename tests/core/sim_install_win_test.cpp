@@ -4,63 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/registry_win.h"
+#include "support/registry_win.h"
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScratchRegistryRoot;
 
-// Gives this process a scratch HKEY_LOCAL_MACHINE (a key below
-// HKEY_CURRENT_USER), so that the simulator's keys the tests write are seen by
-// this process only, and removes it again.
+// The simulator's keys go into a scratch HKEY_LOCAL_MACHINE of this process.
 class SimRegistryTest : public testing::Test {
 protected:
     void SetUp() override {
-        scratchPath_ = L"Software\\Corvane tests\\HKLM-" + std::to_wstring(GetCurrentProcessId());
-        RegDeleteTreeW(HKEY_CURRENT_USER, scratchPath_.c_str());
-        HKEY scratch = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, scratchPath_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &scratch, nullptr),
-                  ERROR_SUCCESS);
-        scratch_ = winreg::RegKey(scratch);
-        ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, scratch_.get()), ERROR_SUCCESS);
+        machine_ = std::make_unique<ScratchRegistryRoot>(HKEY_LOCAL_MACHINE, L"HKLM");
+        ASSERT_TRUE(machine_->active());
     }
-    // Whether a key exists below the scratch key, seen without the override.
-    bool inScratch(const std::wstring& subKey) const {
-        HKEY key = nullptr;
-        const std::wstring path = scratchPath_ + L"\\" + subKey;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-        RegCloseKey(key);
-        return true;
+    void TearDown() override { machine_.reset(); }
+
+    static void setSetupPath(int version, const std::wstring& path) {
+        ASSERT_TRUE(ScratchRegistryRoot::setString(HKEY_LOCAL_MACHINE, gf_simRegistryKey(version), L"SetupPath", path));
     }
 
-    void TearDown() override {
-        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-        scratch_.close();
-        RegDeleteTreeW(HKEY_CURRENT_USER, scratchPath_.c_str());
-        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Corvane tests");  // only when no other run uses it
-    }
-
-    static winreg::RegKey createKey(int version) {
-        HKEY key = nullptr;
-        const LONG result = RegCreateKeyExW(HKEY_LOCAL_MACHINE, gf_simRegistryKey(version).c_str(), 0, nullptr, 0,
-                                            KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
-        EXPECT_EQ(result, ERROR_SUCCESS);
-        return winreg::RegKey(key);
-    }
-
-    static void setString(const winreg::RegKey& key, const wchar_t* name, const std::wstring& value) {
-        const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-        ASSERT_EQ(RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes),
-                  ERROR_SUCCESS);
-    }
-
-private:
-    std::wstring scratchPath_;
-    winreg::RegKey scratch_;
+    std::unique_ptr<ScratchRegistryRoot> machine_;
 };
 
 TEST_F(SimRegistryTest, NotInstalledWithoutKeys) {
@@ -73,26 +42,24 @@ TEST_F(SimRegistryTest, NotInstalledWithoutKeys) {
 TEST_F(SimRegistryTest, ReadsEachVersionsKeyAndSetupPath) {
     const std::wstring v5Path = L"D:\\Sims\\Lockheed Martin\\Prepar3D v5\\";
     const std::wstring v6Path = L"E:\\Flugsimulation \x00FC\x00E4\x00F6 \x5317\\Prepar3D v6";
-    {
-        const winreg::RegKey key = createKey(5);
-        setString(key, L"SetupPath", v5Path);
-    }
-    EXPECT_TRUE(inScratch(gf_simRegistryKey(5)));  // the machine's own keys stay untouched
+    setSetupPath(5, v5Path);
+    EXPECT_TRUE(machine_->holds(gf_simRegistryKey(5)));  // the prefix's own keys stay untouched
     EXPECT_TRUE(gf_isSimInstalled(5));
     EXPECT_FALSE(gf_isSimInstalled(6));
     EXPECT_EQ(gf_readSimSetupPath(5), fs::path(v5Path));
     EXPECT_TRUE(gf_readSimSetupPath(6).empty());
 
-    {
-        const winreg::RegKey key = createKey(6);
-        setString(key, L"SetupPath", v6Path);
-    }
+    setSetupPath(6, v6Path);
     EXPECT_TRUE(gf_isSimInstalled(6));
     EXPECT_EQ(gf_readSimSetupPath(6).wstring(), v6Path);
 }
 
 TEST_F(SimRegistryTest, KeyWithoutUsableSetupPathGivesEmptyPath) {
-    const winreg::RegKey key = createKey(5);
+    HKEY created = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, gf_simRegistryKey(5).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &created, nullptr),
+              ERROR_SUCCESS);
+    const winreg::RegKey key(created);
     EXPECT_TRUE(gf_isSimInstalled(5));
     EXPECT_TRUE(gf_readSimSetupPath(5).empty());  // no value
 
@@ -102,7 +69,7 @@ TEST_F(SimRegistryTest, KeyWithoutUsableSetupPathGivesEmptyPath) {
               ERROR_SUCCESS);
     EXPECT_TRUE(gf_readSimSetupPath(5).empty());  // not a string
 
-    setString(key, L"SetupPath", L"");
+    setSetupPath(5, L"");
     EXPECT_TRUE(gf_readSimSetupPath(5).empty());  // an empty string
 }
 
