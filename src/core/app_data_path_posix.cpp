@@ -5,9 +5,10 @@
 namespace vorn {
 
 // The portable build has no shell folders: $APPDATA when set, else nothing.
-std::filesystem::path gf_getAppDataPath() {
+std::optional<std::filesystem::path> lf_queryAppDataPath() {
     const char* appData = std::getenv("APPDATA");
-    return appData && *appData ? std::filesystem::path(appData) : std::filesystem::path();
+    if (appData == nullptr || *appData == '\0') return std::nullopt;
+    return gf_pathFromUtf8(appData);
 }
 
 }  // namespace vorn

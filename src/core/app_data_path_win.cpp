@@ -5,9 +5,10 @@
 
 namespace vorn {
 
-std::filesystem::path gf_getAppDataPath() {
+std::optional<std::filesystem::path> lf_queryAppDataPath() {
     wchar_t buffer[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, buffer))) return {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, buffer))) return std::nullopt;
+    // Straight from UTF-16, so that a user name with any letters works.
     return std::filesystem::path(buffer);
 }
 

@@ -261,7 +261,7 @@ fs::path gf_parametersPath() {
         std::lock_guard lock(pathMutex);
         if (!pathOverride.empty()) return pathOverride;
     }
-    return gf_dataFolder() / kParametersFileName;
+    return parametersPath;
 }
 
 void gf_setParametersPath(const fs::path& path) {

@@ -19,7 +19,6 @@
 
 namespace vorn {
 
-inline constexpr std::string_view kParametersFileName = "parameters.xml";
 // Appended to the name of an unreadable settings file to keep a copy of it.
 inline constexpr std::string_view kBadFileSuffix = ".bad";
 

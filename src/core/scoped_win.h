@@ -38,21 +38,24 @@ inline BOOL WINAPI deleteGdiObject(HGDIOBJ h) { return ::DeleteObject(h); }
 
 // Kernel objects whose "no handle" is null (mutexes, events, threads).
 using ScopedHandle = ScopedHandleT<HANDLE, closeKernelHandle, nullptr>;
-// Files and pipes, whose "no handle" is INVALID_HANDLE_VALUE.
-class ScopedFile {
+inline BOOL WINAPI closeFind(HANDLE h) { return ::FindClose(h); }
+
+// Handles whose "no handle" is INVALID_HANDLE_VALUE.
+template <BOOL(WINAPI* Close)(HANDLE)>
+class ScopedInvalidableHandle {
 public:
-    ScopedFile() = default;
-    explicit ScopedFile(HANDLE h) noexcept : h_(h) {}
-    ScopedFile(const ScopedFile&) = delete;
-    ScopedFile& operator=(const ScopedFile&) = delete;
-    ScopedFile(ScopedFile&& o) noexcept : h_(std::exchange(o.h_, INVALID_HANDLE_VALUE)) {}
-    ScopedFile& operator=(ScopedFile&& o) noexcept {
+    ScopedInvalidableHandle() = default;
+    explicit ScopedInvalidableHandle(HANDLE h) noexcept : h_(h) {}
+    ScopedInvalidableHandle(const ScopedInvalidableHandle&) = delete;
+    ScopedInvalidableHandle& operator=(const ScopedInvalidableHandle&) = delete;
+    ScopedInvalidableHandle(ScopedInvalidableHandle&& o) noexcept : h_(std::exchange(o.h_, INVALID_HANDLE_VALUE)) {}
+    ScopedInvalidableHandle& operator=(ScopedInvalidableHandle&& o) noexcept {
         if (this != &o) reset(std::exchange(o.h_, INVALID_HANDLE_VALUE));
         return *this;
     }
-    ~ScopedFile() { reset(); }
+    ~ScopedInvalidableHandle() { reset(); }
     void reset(HANDLE h = INVALID_HANDLE_VALUE) noexcept {
-        if (h_ != INVALID_HANDLE_VALUE && h_ != nullptr) ::CloseHandle(h_);
+        if (h_ != INVALID_HANDLE_VALUE && h_ != nullptr) Close(h_);
         h_ = h;
     }
     HANDLE get() const noexcept { return h_; }
@@ -61,6 +64,11 @@ public:
 private:
     HANDLE h_ = INVALID_HANDLE_VALUE;
 };
+
+// Files and pipes.
+using ScopedFile = ScopedInvalidableHandle<closeKernelHandle>;
+// A directory search of FindFirstFileW.
+using ScopedFind = ScopedInvalidableHandle<closeFind>;
 
 // GDI objects (brushes, pens, fonts).
 template <typename T>

@@ -7,13 +7,11 @@
 #include <fmt/format.h>
 
 #include "core/log.h"
+#include "core/paths.h"
 
 namespace vorn {
 
 namespace {
-
-// Left by an update in the program's own (current) folder.
-constexpr const char* kInstallerFileName = "install_new_version.exe";
 
 // Older limit for "no limit".
 constexpr int32_t kNoLimit = -1;
@@ -53,8 +51,8 @@ struct Conversion {
 
 void lf_removeInstaller() {
     std::error_code ec;
-    std::filesystem::remove(kInstallerFileName, ec);
-    if (ec) gf_logLine(fmt::format("Failed to remove {}: {}", kInstallerFileName, ec.message()));
+    std::filesystem::remove(installerPath, ec);
+    if (ec) gf_logLine(fmt::format("Failed to remove {}: {}", gf_pathToUtf8(installerPath), ec.message()));
 }
 
 void lf_switchOnAndSave(BoolOption& option) {

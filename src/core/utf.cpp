@@ -75,11 +75,18 @@ std::string encodeUtf8(In in) {
     std::string out;
     out.reserve(in.size());
     constexpr auto kType = Utf8ConversionException::ConversionType::FromUtf16ToUtf8;
+    // A wider wchar_t (native builds) still holds UTF-16 units: anything above
+    // 0xFFFF is no unit.
+    const auto unitAt = [&](size_t i) {
+        const auto unit = static_cast<uint32_t>(in[i]);
+        if (unit > 0xFFFF) throwInvalid(kType);
+        return unit;
+    };
     for (size_t i = 0; i < in.size(); ++i) {
-        uint32_t cp = static_cast<uint16_t>(in[i]);
+        uint32_t cp = unitAt(i);
         if (cp >= 0xD800 && cp <= 0xDBFF) {
             if (i + 1 >= in.size()) throwInvalid(kType);
-            const uint32_t low = static_cast<uint16_t>(in[i + 1]);
+            const uint32_t low = unitAt(i + 1);
             if (low < 0xDC00 || low > 0xDFFF) throwInvalid(kType);
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             ++i;
