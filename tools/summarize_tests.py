@@ -37,6 +37,8 @@ for arg in sys.argv[1:]:
                         p += 1
             except ET.ParseError:
                 pass
+        if ok and p + f_ + s == 0:
+            p = 1  # a program that left no results of its own counts as one case
         if not ok and f_ == 0:
             print(f"{value}: {name} failed outside its test cases")
             f_ += 1

@@ -10,6 +10,7 @@ namespace vorn {
 
 namespace {
 std::atomic<ControlRefreshHook> refreshHook{nullptr};
+std::atomic<ControlEnableHook> enableHook{nullptr};
 }  // namespace
 
 void BoolParameter::log() const { gf_logUnlessStopping(fmt::format("{}={}", name, value.load())); }
@@ -39,6 +40,12 @@ void gf_setControlRefreshHook(ControlRefreshHook hook) { refreshHook.store(hook)
 
 void OptionControl::refresh() {
     if (const ControlRefreshHook hook = refreshHook.load()) hook(*this);
+}
+
+void gf_setControlEnableHook(ControlEnableHook hook) { enableHook.store(hook); }
+
+void OptionControl::enable(bool enabled) {
+    if (const ControlEnableHook hook = enableHook.load()) hook(*this, enabled);
 }
 
 std::optional<size_t> SelectOption::selectionIndex() const {

@@ -119,12 +119,19 @@ public:
     // Never call it while holding the parameters.xml lock: the window may
     // answer through a cross-thread SendMessage.
     void refresh();
+    // Enables or disables the control through the enable hook.
+    void enable(bool enabled = true);
 };
 
 // Filled in by the main window: shows an option's current value in its
 // control. Without a hook (tests, before the window exists) refresh does nothing.
 using ControlRefreshHook = void (*)(OptionControl& control);
 void gf_setControlRefreshHook(ControlRefreshHook hook);
+
+// Filled in by the main window: enables or disables an option's control.
+// Without a hook (tests, before the window exists) enable does nothing.
+using ControlEnableHook = void (*)(OptionControl& control, bool enabled);
+void gf_setControlEnableHook(ControlEnableHook hook);
 
 class BoolOption : public BoolParameter, public OptionControl {
 public:
