@@ -65,7 +65,6 @@ bool lf_setOptions(CURL* curl, const std::string& url, std::ofstream& out, char*
     set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(tuning.lowSpeedTime.count()));
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kDownloadMaxBytes));
     if (!tuning.caFile.empty()) set(CURLOPT_CAINFO, tuning.caFile.c_str());
-    if (!tuning.verifyPeer) set(CURLOPT_SSL_VERIFYPEER, 0L);
     return ok;
 }
 

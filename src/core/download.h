@@ -77,8 +77,7 @@ struct DownloadSeam {
     std::string baseUrl;  // replaces the build's base URL when not empty
     std::chrono::milliseconds connectTimeout = kDownloadConnectTimeout;
     std::chrono::seconds lowSpeedTime = kDownloadLowSpeedTime;
-    std::string caFile;       // PEM file of the only trusted CA, when not empty
-    bool verifyPeer = true;   // false only where the test CA cannot be installed
+    std::string caFile;  // PEM file of the only trusted CA, when not empty
 };
 void gf_setDownloadSeam(const DownloadSeam& seam);
 void gf_resetDownloadSeam();

@@ -127,13 +127,26 @@ TEST_F(DownloadTest, FailedTransfersLeaveTheOldFile) {
     EXPECT_EQ(lines.back().rfind("Download of 'https://localhost:", 0), 0u) << lines.back();
 }
 
-TEST_F(DownloadTest, ServerCertificateIsVerified) {
+TEST_F(DownloadTest, CertificateOfAnotherCaIsRefused) {
     DownloadSeam seam = trustingSeam();
-    seam.caFile.clear();  // the system's trusted CAs do not know the test CA
+    seam.caFile = server.otherCaFile;
     gf_setDownloadSeam(seam);
     EXPECT_FALSE(download(folderUrl + "file.bin"));
     expectUntouched();
 }
+
+#ifndef _WIN32
+// Without a CA of its own a transfer trusts only the system's CAs, which do not
+// know the test CA. (Wine's Schannel does not check a certificate against its
+// store at all, so this runs natively; Windows itself does check.)
+TEST_F(DownloadTest, UnknownCaIsRefusedByDefault) {
+    DownloadSeam seam = trustingSeam();
+    seam.caFile.clear();
+    gf_setDownloadSeam(seam);
+    EXPECT_FALSE(download(folderUrl + "file.bin"));
+    expectUntouched();
+}
+#endif
 
 TEST_F(DownloadTest, RefusedCheckKeepsTheOldFile) {
     std::istringstream plain("<dbase/>");

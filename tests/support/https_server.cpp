@@ -32,6 +32,7 @@ HttpsServer httpsServer() {
     server.origin = "https://localhost:" + std::to_string(json.at("port").get<int>());
     server.downloads = lf_hostPath(json.at("root").get<std::string>()) / "downloads";
     server.caFile = lf_hostPath(json.at("ca_file").get<std::string>()).make_preferred().string();
+    server.otherCaFile = lf_hostPath(json.at("other_ca_file").get<std::string>()).make_preferred().string();
     server.closedPort = json.at("closed_port").get<int>();
     server.stallPort = json.at("stall_port").get<int>();
     return server;

@@ -10,6 +10,7 @@ struct HttpsServer {
     std::string origin;              // "https://localhost:<port>"
     std::filesystem::path downloads; // served as <origin>/downloads/
     std::string caFile;              // the CA that signed the server's certificate
+    std::string otherCaFile;         // a CA that signed nothing of the server's
     int closedPort = 0;              // nobody listens here
     int stallPort = 0;               // accepts connections and never answers
 };

@@ -5,7 +5,7 @@
       generates a test CA and a server certificate with openssl, starts the
       server in the background on 127.0.0.1 (a free port) and returns once it
       answers; DIR/state.json then names the port, the CA file, the served
-      folder and two more ports (one that nobody listens on, one that accepts
+      folder, an unrelated CA and two more ports (one that nobody listens on, one that accepts
       connections and never says a word).
   https_server.py stop --state-dir DIR
       stops the server started with that folder.
@@ -40,7 +40,8 @@ READY_WAIT_SECONDS = 30
 
 
 def make_certificates(cert_dir):
-    """A CA and a server certificate for localhost and 127.0.0.1, signed by the CA."""
+    """A CA and a server certificate for localhost and 127.0.0.1, signed by the CA,
+    and a second CA that signed nothing (a client that trusts only it must refuse)."""
     os.makedirs(cert_dir, exist_ok=True)
     ca_key = os.path.join(cert_dir, "ca.key")
     ca_crt = os.path.join(cert_dir, "ca.pem")
@@ -55,6 +56,9 @@ def make_certificates(cert_dir):
     run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out", ca_crt, "-days", "2",
         "-subj", "/CN=Corvane test CA", "-addext", "basicConstraints=critical,CA:TRUE",
         "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", os.path.join(cert_dir, "other-ca.key"),
+        "-out", os.path.join(cert_dir, "other-ca.pem"), "-days", "2", "-subj", "/CN=Corvane unrelated CA",
+        "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
     run("req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj", "/CN=localhost")
     with open(ext, "w") as f:
         f.write("basicConstraints=CA:FALSE\n"
@@ -190,6 +194,7 @@ def serve(state_dir, deadline_seconds):
         "pid": os.getpid(),
         "port": server.server_address[1],
         "ca_file": ca,
+        "other_ca_file": os.path.join(os.path.dirname(ca), "other-ca.pem"),
         "root": root,
         "closed_port": closed_port(),
         "stall_port": silent_listener(),
