@@ -72,9 +72,13 @@ bool lf_setOptions(CURL* curl, const std::string& url, std::ofstream& out, char*
 std::string lf_transfer(CURL* curl, const std::string& url, std::ofstream& out) {
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_reset(curl);
-    if (!lf_setOptions(curl, url, out, errorText)) return "the transfer options were refused";
-    const CURLcode result = curl_easy_perform(curl);
+    const bool ready = lf_setOptions(curl, url, out, errorText);
+    const CURLcode result = ready ? curl_easy_perform(curl) : CURLE_OK;
+    // The handle outlives this frame's buffer and stream.
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
     out.close();
+    if (!ready) return "the transfer options were refused";
     if (result != CURLE_OK) return errorText[0] ? errorText : curl_easy_strerror(result);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -130,6 +134,17 @@ bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const 
     }
     if (!temp.empty()) gf_removeFile(temp);
     return false;
+}
+
+bool gf_downloadFile(std::string_view fileName, const fs::path& target, const DownloadCheck& check) {
+    const std::string url = gf_downloadsBaseUrl() + std::string(fileName);
+    TransferHandle handle;
+    const bool ok = gf_downloadUrlToFile(handle, url, target, true, check);
+    if (ok)
+        gf_logLine(fmt::format("Downloaded '{}' to '{}'", url, gf_pathText(target)));
+    else
+        gf_logMarked(fmt::format("Downloading '{}' failed !", url));
+    return ok;
 }
 
 std::string gf_downloadsBaseUrl() {

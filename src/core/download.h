@@ -67,6 +67,11 @@ using DownloadCheck = std::function<bool(const std::filesystem::path& received)>
 bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const std::filesystem::path& target,
                           bool binary, const DownloadCheck& check = {});
 
+// Downloads the base URL + fileName into target (binary) with a handle of its
+// own; logs "Downloaded '{}' to '{}'" or (marked) "Downloading '{}' failed !".
+bool gf_downloadFile(std::string_view fileName, const std::filesystem::path& target,
+                     const DownloadCheck& check = {});
+
 // The base URL of the download server; ends in "/downloads/".
 std::string gf_downloadsBaseUrl();
 // The base URL followed by the simulator's folder "P3D/".

@@ -177,6 +177,19 @@ TEST_F(DownloadTest, ServerSeesTheProductName) {
     EXPECT_EQ(readFile(target), "Corvane");
 }
 
+TEST_F(DownloadTest, DownloadFileFetchesFromTheBaseUrlAndLogs) {
+    const std::string name = served.filename().string();
+    ASSERT_TRUE(gf_downloadFile(name + "/file.bin", target));
+    EXPECT_EQ(readFile(target), kNewBytes);
+    EXPECT_EQ(test::splitLines(readFile("Log.txt")).back(),
+              "Downloaded '" + folderUrl + "file.bin' to '" + target.string() + "'");
+
+    writeFile(target, kOldBytes);
+    EXPECT_FALSE(gf_downloadFile(name + "/missing.bin", target));
+    EXPECT_EQ(test::splitLines(readFile("Log.txt")).back(), "===> Downloading '" + folderUrl + "missing.bin' failed !");
+    expectUntouched();
+}
+
 TEST_F(DownloadTest, SimulatorFolderFollowsTheBaseUrl) {
     EXPECT_EQ(gf_simDownloadsUrl(), server.origin + "/downloads/P3D/");
     gf_resetDownloadSeam();
