@@ -19,6 +19,7 @@
 #include "app/window/window_position.h"
 #include "app/window/window_surface.h"
 #include "app/worker.h"
+#include "core/download.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/product.h"
@@ -192,6 +193,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         logError = e.what();
     }
     if (!logError.empty()) gf_setErrorStatus(logError);
+    // libcurl's process-wide state, before any worker may download.
+    const CurlGlobal curlGlobal;
     const int result = lf_runApplication(instance);
     // The last worker has posted its final message; wait for it to end.
     return result;

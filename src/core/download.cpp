@@ -1,0 +1,164 @@
+#include "core/download.h"
+
+#include <curl/curl.h>
+
+#include <exception>
+#include <fstream>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/download_base_url.h"
+#include "core/file_replace.h"
+#include "core/log.h"
+#include "core/path_text.h"
+#include "core/process_id.h"
+#include "core/remove_file.h"
+
+namespace vorn {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kSimFolder = "P3D/";
+// Only HTTPS, also for the targets of redirects.
+constexpr const char* kAllowedProtocols = "https";
+constexpr long kHttpOk = 200;
+
+std::mutex seamMutex;
+DownloadSeam seam;  // guarded by seamMutex
+
+DownloadSeam lf_currentSeam() {
+    std::lock_guard lock(seamMutex);
+    return seam;
+}
+
+// libcurl's write callback: the received block goes to the open file. A short
+// write makes libcurl abandon the transfer.
+size_t lf_curlWrite(char* data, size_t size, size_t count, void* target) {
+    auto& out = *static_cast<std::ofstream*>(target);
+    const size_t bytes = size * count;
+    out.write(data, static_cast<std::streamsize>(bytes));
+    return out ? bytes : 0;
+}
+
+// Sets every option of one transfer; false when libcurl refuses one.
+bool lf_setOptions(CURL* curl, const std::string& url, std::ofstream& out, char* errorText) {
+    const DownloadSeam tuning = lf_currentSeam();
+    bool ok = true;
+    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK; };
+    const std::string userAgent(kDownloadUserAgent);
+    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_USERAGENT, userAgent.c_str());
+    set(CURLOPT_WRITEFUNCTION, lf_curlWrite);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&out));
+    set(CURLOPT_FAILONERROR, 1L);
+    set(CURLOPT_ERRORBUFFER, errorText);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, kDownloadMaxRedirects);
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(tuning.connectTimeout.count()));
+    set(CURLOPT_LOW_SPEED_LIMIT, kDownloadLowSpeedBytesPerSecond);
+    set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(tuning.lowSpeedTime.count()));
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kDownloadMaxBytes));
+    if (!tuning.caFile.empty()) set(CURLOPT_CAINFO, tuning.caFile.c_str());
+    return ok;
+}
+
+// Runs the transfer into out and closes it. Empty when it succeeded, else why not.
+std::string lf_transfer(CURL* curl, const std::string& url, std::ofstream& out) {
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_reset(curl);
+    const bool ready = lf_setOptions(curl, url, out, errorText);
+    const CURLcode result = ready ? curl_easy_perform(curl) : CURLE_OK;
+    // The handle outlives this frame's buffer and stream.
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    out.close();
+    if (!ready) return "the transfer options were refused";
+    if (result != CURLE_OK) return errorText[0] ? errorText : curl_easy_strerror(result);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status != kHttpOk) return fmt::format("the server answered with status {}", status);
+    if (out.fail()) return "the file could not be written";
+    return {};
+}
+
+}  // namespace
+
+CurlGlobal::CurlGlobal() noexcept : ok_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
+
+CurlGlobal::~CurlGlobal() {
+    if (ok_) curl_global_cleanup();
+}
+
+TransferHandle::TransferHandle() noexcept : curl_(curl_easy_init()) {}
+
+TransferHandle::~TransferHandle() {
+    if (curl_) curl_easy_cleanup(static_cast<CURL*>(curl_));
+}
+
+bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const fs::path& target, bool binary,
+                          const DownloadCheck& check) {
+    if (!handle) return false;
+    fs::path temp;
+    try {
+        temp = gf_tempPathBeside(target);
+        std::string failure;
+        {
+            std::ofstream out(temp, binary ? std::ios::binary | std::ios::trunc : std::ios::trunc);
+            if (!out) {
+                gf_logLine(fmt::format("Could not open output file: {}", gf_pathText(target)));
+                return false;
+            }
+            failure = lf_transfer(static_cast<CURL*>(handle.get()), url, out);
+        }
+        if (failure.empty() && check && !check(temp)) failure = "the received file failed its check";
+        if (!failure.empty()) {
+            gf_logLine(fmt::format("Download of '{}' failed: {}", url, failure));
+            gf_removeFile(temp);
+            return false;
+        }
+        gf_flushFileToDisk(temp);
+        gf_replaceFile(temp, target);
+        return true;
+    } catch (const std::exception& e) {
+        try {
+            gf_logLine(fmt::format("Downloader exception: '{}', {} => {}", e.what(), url, gf_pathText(target)));
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    if (!temp.empty()) gf_removeFile(temp);
+    return false;
+}
+
+bool gf_downloadFile(std::string_view fileName, const fs::path& target, const DownloadCheck& check) {
+    const std::string url = gf_downloadsBaseUrl() + std::string(fileName);
+    TransferHandle handle;
+    const bool ok = gf_downloadUrlToFile(handle, url, target, true, check);
+    if (ok)
+        gf_logLine(fmt::format("Downloaded '{}' to '{}'", url, gf_pathText(target)));
+    else
+        gf_logMarked(fmt::format("Downloading '{}' failed !", url));
+    return ok;
+}
+
+std::string gf_downloadsBaseUrl() {
+    std::string base = lf_currentSeam().baseUrl;
+    return base.empty() ? std::string(kDownloadBaseUrl) : base;
+}
+
+std::string gf_simDownloadsUrl() { return gf_downloadsBaseUrl() + std::string(kSimFolder); }
+
+void gf_setDownloadSeam(const DownloadSeam& next) {
+    std::lock_guard lock(seamMutex);
+    seam = next;
+}
+
+void gf_resetDownloadSeam() { gf_setDownloadSeam(DownloadSeam{}); }
+
+}  // namespace vorn
