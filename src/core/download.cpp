@@ -11,7 +11,7 @@
 #include "core/download_base_url.h"
 #include "core/file_replace.h"
 #include "core/log.h"
-#include "core/path_text.h"
+#include "core/paths.h"
 #include "core/process_id.h"
 #include "core/remove_file.h"
 
@@ -111,7 +111,7 @@ bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const 
         {
             std::ofstream out(temp, binary ? std::ios::binary | std::ios::trunc : std::ios::trunc);
             if (!out) {
-                gf_logLine(fmt::format("Could not open output file: {}", gf_pathText(target)));
+                gf_logLine(fmt::format("Could not open output file: {}", gf_pathToUtf8(target)));
                 return false;
             }
             failure = lf_transfer(static_cast<CURL*>(handle.get()), url, out);
@@ -127,7 +127,7 @@ bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const 
         return true;
     } catch (const std::exception& e) {
         try {
-            gf_logLine(fmt::format("Downloader exception: '{}', {} => {}", e.what(), url, gf_pathText(target)));
+            gf_logLine(fmt::format("Downloader exception: '{}', {} => {}", e.what(), url, gf_pathToUtf8(target)));
         } catch (...) {
         }
     } catch (...) {
@@ -141,7 +141,7 @@ bool gf_downloadFile(std::string_view fileName, const fs::path& target, const Do
     TransferHandle handle;
     const bool ok = gf_downloadUrlToFile(handle, url, target, true, check);
     if (ok)
-        gf_logLine(fmt::format("Downloaded '{}' to '{}'", url, gf_pathText(target)));
+        gf_logLine(fmt::format("Downloaded '{}' to '{}'", url, gf_pathToUtf8(target)));
     else
         gf_logMarked(fmt::format("Downloading '{}' failed !", url));
     return ok;

@@ -40,11 +40,6 @@ std::mutex& lf_fileMutex() {
 std::mutex pathMutex;
 fs::path pathOverride;
 
-std::string lf_pathText(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 const char* lf_boolText(bool flag) { return flag ? "true" : "false"; }
 
 // Loads the file; a document without the parameters root is not ours and
@@ -73,7 +68,7 @@ bool lf_saveFile(const pugi::xml_document& document, const fs::path& path) {
         gf_writeFileAtomic(path, text.str());
         return true;
     } catch (const std::exception& e) {
-        gf_logMarked(fmt::format("Writing '{}' failed: {}", lf_pathText(path), e.what()));
+        gf_logMarked(fmt::format("Writing '{}' failed: {}", gf_pathToUtf8(path), e.what()));
         return false;
     }
 }
@@ -98,11 +93,11 @@ bool lf_keepUnreadableFile(const fs::path& path, const std::string& error) {
         gf_copyFileReplace(path, copy);
     } catch (const std::exception& e) {
         gf_logMarked(fmt::format("'{}' cannot be read ({}) and could not be copied: {}; it is left as it is",
-                                 lf_pathText(path), error, e.what()));
+                                 gf_pathToUtf8(path), error, e.what()));
         return false;
     }
-    gf_logMarked(fmt::format("'{}' cannot be read ({}), a copy is kept as '{}'", lf_pathText(path), error,
-                             lf_pathText(copy)));
+    gf_logMarked(fmt::format("'{}' cannot be read ({}), a copy is kept as '{}'", gf_pathToUtf8(path), error,
+                             gf_pathToUtf8(copy)));
     return true;
 }
 
@@ -241,7 +236,7 @@ void lf_saveSetting(const Parameter& setting, const std::function<std::string()>
     logIt();
     if (state == FileState::Unreadable) {
         gf_logUnlessStopping(fmt::format("Saving '{}' failed: the file cannot be read ({}) and is left as it is",
-                                         lf_pathText(path), error));
+                                         gf_pathToUtf8(path), error));
         return;
     }
     pugi::xml_node root = document.child(kRootName);
@@ -251,7 +246,7 @@ void lf_saveSetting(const Parameter& setting, const std::function<std::string()>
         lf_setValueAttribute(entry, text);
     else
         gf_appendParameterNode(root, setting.name, text);
-    if (!lf_saveFile(document, path)) gf_logUnlessStopping(fmt::format("Saving '{}' failed", lf_pathText(path)));
+    if (!lf_saveFile(document, path)) gf_logUnlessStopping(fmt::format("Saving '{}' failed", gf_pathToUtf8(path)));
 }
 
 }  // namespace
@@ -318,10 +313,10 @@ ParameterReading gf_readParameters(const ParameterLists& lists) {
         Reading reading(document, result);
         if (state == FileState::Loaded) {
             result.fromFile = true;
-            gf_logLine(fmt::format("from '{}'", lf_pathText(path)));
+            gf_logLine(fmt::format("from '{}'", gf_pathToUtf8(path)));
             reading.readAll(lists);
         } else {
-            gf_logLine(fmt::format("{} not found, default values taken:", lf_pathText(path)));
+            gf_logLine(fmt::format("{} not found, default values taken:", gf_pathToUtf8(path)));
             reading.initAll(lists);
         }
         refreshes = reading.takeRefreshes();
@@ -347,7 +342,7 @@ void gf_removeParameter(const Parameter& setting) {
     if (!entry || entry.parent() != root) return;
     root.remove_child(entry);
     gf_logUnlessStopping(fmt::format("Parameter '{}' removed", setting.name));
-    if (!lf_saveFile(document, path)) gf_logUnlessStopping(fmt::format("Saving '{}' failed", lf_pathText(path)));
+    if (!lf_saveFile(document, path)) gf_logUnlessStopping(fmt::format("Saving '{}' failed", gf_pathToUtf8(path)));
 }
 
 bool gf_readIntParametersQuietly(std::initializer_list<IntParameter*> settings) {

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/log.h"
-#include "core/path_text.h"
+#include "core/paths.h"
 
 namespace vorn {
 
@@ -16,7 +16,7 @@ void gf_removeFile(const fs::path& path) noexcept {
         // remove() reports a missing path as false without an error.
         std::error_code ec;
         if (fs::remove(path, ec) || !ec) return;
-        gf_logMarked(fmt::format("Warning: could not remove {}, errorcode: {}", gf_pathText(path), ec.message()));
+        gf_logMarked(fmt::format("Warning: could not remove {}, errorcode: {}", gf_pathToUtf8(path), ec.message()));
     } catch (...) {
         // Logging failed (out of memory): the removal itself was already tried.
     }

@@ -8,7 +8,7 @@
 #include <sodium.h>
 
 #include "core/log.h"
-#include "core/path_text.h"
+#include "core/paths.h"
 #include "core/remove_file.h"
 #include "core/sodium_init.h"
 
@@ -61,13 +61,13 @@ namespace {
 void lf_secretStreamDecryptFile(const DataFileKey& key, const fs::path& inputPath, const fs::path& outputPath,
                                 bool& outputOpened) {
     std::ifstream input(inputPath, std::ios::binary);
-    if (!input) throw std::runtime_error("Could not open input file: " + gf_pathText(inputPath));
+    if (!input) throw std::runtime_error("Could not open input file: " + gf_pathToUtf8(inputPath));
     std::ofstream output(outputPath, std::ios::binary | std::ios::trunc);
-    if (!output) throw std::runtime_error("Could not open output file: " + gf_pathText(outputPath));
+    if (!output) throw std::runtime_error("Could not open output file: " + gf_pathToUtf8(outputPath));
     outputOpened = true;
     gf_decryptStream(key, input, &output);
     output.close();
-    if (output.fail()) throw std::runtime_error("Could not write output file: " + gf_pathText(outputPath));
+    if (output.fail()) throw std::runtime_error("Could not write output file: " + gf_pathToUtf8(outputPath));
 }
 
 void lf_logException(std::string_view function, const std::exception& e) noexcept {
@@ -99,7 +99,7 @@ bool gf_streamDecrypt(const fs::path& inputPath, const fs::path& outputPath) {
 bool gf_verifyDataFile(const DataFileKey& key, const fs::path& inputPath) {
     try {
         std::ifstream input(inputPath, std::ios::binary);
-        if (!input) throw std::runtime_error("Could not open input file: " + gf_pathText(inputPath));
+        if (!input) throw std::runtime_error("Could not open input file: " + gf_pathToUtf8(inputPath));
         gf_decryptStream(key, input, nullptr);
         return true;
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 
 #include "core/file_replace.h"
 #include "core/log.h"
+#include "core/paths.h"
 #include "core/text_split.h"
 #include "core/user_error.h"
 
@@ -23,16 +24,6 @@ public:
     std::string bytes;
 };
 
-// The path as UTF-8 for the log.
-std::string lf_pathText(const fs::path& path) {
-    try {
-        const std::u8string text = path.u8string();
-        return std::string(text.begin(), text.end());
-    } catch (const std::exception&) {
-        return "?";
-    }
-}
-
 }  // namespace
 
 pugi::xml_node gf_appendParameterNode(pugi::xml_node node, std::string_view name, std::string_view value) {
@@ -48,10 +39,10 @@ bool gf_saveXmlDocument(const pugi::xml_document& document, const fs::path& path
         document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
         gf_writeFileAtomic(path, writer.bytes);
     } catch (const std::exception&) {
-        gf_logLine(fmt::format("could not save to '{}'", lf_pathText(path)));
+        gf_logLine(fmt::format("could not save to '{}'", gf_pathToUtf8(path)));
         return false;
     }
-    gf_logLine(fmt::format("'{}' saved", lf_pathText(path)));
+    gf_logLine(fmt::format("'{}' saved", gf_pathToUtf8(path)));
     return true;
 }
 

@@ -21,7 +21,7 @@
 
 #include "core/datafile_key.h"
 #include "core/file_replace.h"
-#include "core/path_text.h"
+#include "core/paths.h"
 #include "core/remove_file.h"
 #include "core/stream_decrypt.h"
 #include "core/stream_encrypt.h"
@@ -36,7 +36,7 @@ constexpr int kExitUsage = 2;
 
 DataFileKey readKeyFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the key file " + gf_pathText(path));
+    if (!in) throw std::runtime_error("cannot read the key file " + gf_pathToUtf8(path));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DataFileKey key{};
     size_t length = 0;
@@ -44,13 +44,13 @@ DataFileKey readKeyFile(const fs::path& path) {
     const bool parsed = sodium_hex2bin(key.data(), key.size(), text.data(), text.size(), " \t\r\n", &length, &end) == 0;
     const std::string_view rest = parsed ? std::string_view(text).substr(end - text.data()) : std::string_view();
     if (!parsed || length != key.size() || rest.find_first_not_of(" \t\r\n") != std::string_view::npos)
-        throw std::runtime_error("the key file " + gf_pathText(path) + " must hold exactly 64 hex digits");
+        throw std::runtime_error("the key file " + gf_pathToUtf8(path) + " must hold exactly 64 hex digits");
     return key;
 }
 
 std::ifstream openInput(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + gf_pathText(path));
+    if (!in) throw std::runtime_error("cannot read " + gf_pathToUtf8(path));
     return in;
 }
 
@@ -60,10 +60,10 @@ void writeReplacing(const fs::path& target, const std::function<void(std::ostrea
     try {
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) throw std::runtime_error("cannot write " + gf_pathText(target));
+            if (!out) throw std::runtime_error("cannot write " + gf_pathToUtf8(target));
             produce(out);
             out.close();
-            if (out.fail()) throw std::runtime_error("cannot write " + gf_pathText(target));
+            if (out.fail()) throw std::runtime_error("cannot write " + gf_pathToUtf8(target));
         }
         gf_replaceFile(temp, target);
     } catch (...) {
