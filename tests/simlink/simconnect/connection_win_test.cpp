@@ -291,9 +291,15 @@ TEST(SimConnectWine, ShortMessagesAreDroppedAndTheLinkStays) {
     EXPECT_EQ(SimConnect_Close(handle), kSimOk);
 }
 
+// Open handles of this process, counted by probing the handle values (Wine's
+// GetProcessHandleCount reports 0).
 DWORD handleCount() {
+    constexpr uintptr_t kHighestProbe = 0x10000;
     DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
+    for (uintptr_t value = 4; value < kHighestProbe; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+    }
     return count;
 }
 
