@@ -108,6 +108,19 @@ SimResult dispatchUntilFailure(SimHandle handle, std::chrono::milliseconds timeo
     return result;
 }
 
+// Opens with the default configuration and waits for the simulator's OPEN
+// answer; null when either fails.
+SimHandle openAndAnswered() {
+    SimHandle handle = nullptr;
+    if (SimConnect_Open(&handle, "Corvane_P3D", nullptr, 0, nullptr, 0) != kSimOk) return nullptr;
+    Received received;
+    if (dispatchUntil(handle, received, SimRecvId::Open) != kSimOk || !received.has(SimRecvId::Open)) {
+        SimConnect_Close(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
 void expectOpenAnswered(SimHandle handle, const StandIn& standIn, const std::string& transport) {
     Received received;
     ASSERT_EQ(dispatchUntil(handle, received, SimRecvId::Open), kSimOk);
@@ -257,10 +270,9 @@ TEST(SimConnectWine, BrokenLinkFailsDispatchAndLaterCalls) {
         SCOPED_TRACE(action);
         StandIn standIn(test::freshDir(), "");
         ASSERT_TRUE(standIn.ready());
-        SimHandle handle = nullptr;
-        ASSERT_EQ(SimConnect_Open(&handle, "Corvane_P3D", nullptr, 0, nullptr, 0), kSimOk);
+        const SimHandle handle = openAndAnswered();
+        ASSERT_NE(handle, nullptr);
         Received received;
-        ASSERT_EQ(dispatchUntil(handle, received, SimRecvId::Open), kSimOk);
         EXPECT_EQ(standIn.control(action), "ok");
         EXPECT_LT(dispatchUntilFailure(handle), 0);
         EXPECT_LT(SimConnect_SubscribeToSystemEvent(handle, 201, "Sim"), 0);
@@ -275,10 +287,8 @@ TEST(SimConnectWine, BrokenLinkFailsDispatchAndLaterCalls) {
 TEST(SimConnectWine, ShortMessagesAreDroppedAndTheLinkStays) {
     StandIn standIn(test::freshDir(), "");
     ASSERT_TRUE(standIn.ready());
-    SimHandle handle = nullptr;
-    ASSERT_EQ(SimConnect_Open(&handle, "Corvane_P3D", nullptr, 0, nullptr, 0), kSimOk);
-    Received received;
-    ASSERT_EQ(dispatchUntil(handle, received, SimRecvId::Open), kSimOk);
+    const SimHandle handle = openAndAnswered();
+    ASSERT_NE(handle, nullptr);
     EXPECT_EQ(standIn.control("malformed short"), "ok");
     EXPECT_EQ(standIn.control("malformed truncated-open"), "ok");
     EXPECT_EQ(standIn.control("quit"), "ok");
