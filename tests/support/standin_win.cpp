@@ -54,8 +54,9 @@ StandIn::StandIn(const std::filesystem::path& workDir, const std::string& args) 
     const auto readyPath = workDir / "standin-ready.json";
     std::error_code ec;
     std::filesystem::remove(readyPath, ec);
-    const std::string all = args + " --control 0 --journal \"" + gf_utf16ToUtf8(journalPath_.wstring()) +
-                            "\" --ready-file \"" + gf_utf16ToUtf8(readyPath.wstring()) + "\"";
+    const std::string all = args + " --control 0 --parent-pid " + std::to_string(GetCurrentProcessId()) +
+                            " --journal \"" + gf_utf16ToUtf8(journalPath_.wstring()) + "\" --ready-file \"" +
+                            gf_utf16ToUtf8(readyPath.wstring()) + "\"";
     process_ = std::make_unique<RunningProgram>(standInExe(), workDir, gf_utf8ToUtf16(all));
     if (!process_->started()) return;
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;

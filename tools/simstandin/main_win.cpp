@@ -6,6 +6,7 @@
 //   simstandin [--pipe NAME|none] [--tcp4 PORT] [--tcp6 PORT] [--control PORT]
 //              [--control-stdin] [--journal FILE] [--ready-file FILE]
 //              [--sim-name TEXT] [--sim-version A.B.C.D] [--refuse-open EXCEPTION]
+//              [--parent-pid PID]
 //
 // A port of 0 takes any free port; the ready file (JSON) names the ports once
 // every listener is up.
@@ -24,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "client_state.h"
@@ -42,6 +44,7 @@ struct Options {
     std::optional<uint16_t> tcp4, tcp6, control;
     bool controlStdin = false;
     std::string journal, readyFile;
+    DWORD parentPid = 0;  // the stand-in ends when this process ends
     OpenPolicy policy;
 };
 
@@ -54,6 +57,8 @@ public:
         if (h_ && h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_);
     }
     HANDLE get() const { return h_; }
+    HANDLE release() { return std::exchange(h_, nullptr); }
+    bool valid() const { return h_ && h_ != INVALID_HANDLE_VALUE; }
 
 private:
     HANDLE h_;
@@ -221,6 +226,14 @@ private:
     void sendToAll(const Bytes& bytes, const std::string& what) {
         for (const auto& session : sessions()) session->send(bytes, what);
     }
+    // One more listening instance of the pipe (INVALID_HANDLE_VALUE on failure).
+    HANDLE createPipeInstance() const {
+        const std::wstring path =
+            L"\\\\.\\pipe\\" + std::wstring(options_.pipeName.begin(), options_.pipeName.end());
+        return ::CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
+                                  kPipeBufferSize, kPipeBufferSize, 0, nullptr);
+    }
     void servePipe(HANDLE firstInstance);
     void serveTcp(SOCKET listener, bool ipv6);
     void serveControl(SOCKET listener);
@@ -281,32 +294,25 @@ void Session::send(const Bytes& bytes, const std::string& what) {
 }
 
 void Server::servePipe(HANDLE firstInstance) {
-    const std::wstring path = L"\\\\.\\pipe\\" + std::wstring(options_.pipeName.begin(), options_.pipeName.end());
-    HANDLE instance = firstInstance;
+    auto instance = std::make_unique<Handle>(firstInstance);
     Handle connectEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     for (;;) {
         OVERLAPPED overlapped{};
         overlapped.hEvent = connectEvent.get();
         ::ResetEvent(overlapped.hEvent);
-        bool connected = ::ConnectNamedPipe(instance, &overlapped) != 0;
+        bool connected = ::ConnectNamedPipe(instance->get(), &overlapped) != 0;
         if (!connected) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_PIPE_CONNECTED) {
                 connected = true;
             } else if (error == ERROR_IO_PENDING) {
                 DWORD ignored = 0;
-                connected = ::GetOverlappedResult(instance, &overlapped, &ignored, TRUE) != 0;
+                connected = ::GetOverlappedResult(instance->get(), &overlapped, &ignored, TRUE) != 0;
             }
         }
-        if (connected) {
-            startSession(std::make_unique<PipeLink>(instance));
-        } else {
-            ::CloseHandle(instance);
-        }
-        instance = ::CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
-                                      kPipeBufferSize, kPipeBufferSize, 0, nullptr);
-        if (instance == INVALID_HANDLE_VALUE) {
+        if (connected) startSession(std::make_unique<PipeLink>(instance->release()));
+        instance = std::make_unique<Handle>(createPipeInstance());
+        if (!instance->valid()) {
             journal_.write({{"event", "error"}, {"error", "CreateNamedPipe failed"}, {"code", ::GetLastError()}});
             return;
         }
@@ -452,10 +458,7 @@ SOCKET lf_listenTcp(int family, uint16_t port, uint16_t& boundPort) {
 
 bool Server::listen(uint16_t& tcp4, uint16_t& tcp6, uint16_t& control) {
     if (options_.pipeName != "none") {
-        const std::wstring path = L"\\\\.\\pipe\\" + std::wstring(options_.pipeName.begin(), options_.pipeName.end());
-        HANDLE first = ::CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
-                                          kPipeBufferSize, kPipeBufferSize, 0, nullptr);
+        HANDLE first = createPipeInstance();
         if (first == INVALID_HANDLE_VALUE) {
             std::fprintf(stderr, "simstandin: cannot create pipe %s (%lu)\n", options_.pipeName.c_str(),
                          ::GetLastError());
@@ -528,6 +531,7 @@ std::optional<Options> lf_parseOptions(int argc, char** argv) {
         else if (arg == "--tcp6") o.tcp6 = port();
         else if (arg == "--control") o.control = port();
         else if (arg == "--journal") o.journal = value;
+        else if (arg == "--parent-pid") o.parentPid = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
         else if (arg == "--ready-file") o.readyFile = value;
         else if (arg == "--sim-name") o.policy.identity.name = value;
         else if (arg == "--sim-version") {
@@ -551,11 +555,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: simstandin [--pipe NAME|none] [--tcp4 PORT] [--tcp6 PORT] [--control PORT] "
                      "[--control-stdin] [--journal FILE] [--ready-file FILE] [--sim-name TEXT] "
-                     "[--sim-version A.B.C.D] [--refuse-open EXCEPTION]\n");
+                     "[--sim-version A.B.C.D] [--refuse-open EXCEPTION] [--parent-pid PID]\n");
         return 2;
     }
     WSADATA data{};
     if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) return 1;
+    if (options->parentPid != 0) {
+        // A test that crashes must not leave its stand-in serving the next run.
+        HANDLE parent = ::OpenProcess(SYNCHRONIZE, FALSE, options->parentPid);
+        if (parent == nullptr) return 1;
+        std::thread([parent] {
+            ::WaitForSingleObject(parent, INFINITE);
+            ::ExitProcess(0);
+        }).detach();
+    }
     static Server server(*options);
     uint16_t tcp4 = 0, tcp6 = 0, control = 0;
     if (!server.listen(tcp4, tcp6, control)) return 1;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/scoped_win.h"
 #include "simlink/simconnect/recv_messages.h"
 #include "simlink/simconnect/simconnect.h"
 #include "simlink/simconnect/transport.h"
@@ -139,11 +140,13 @@ void expectOpenAnswered(SimHandle handle, const StandIn& standIn, const std::str
     }));
 }
 
-TEST(SimConnectWine, OpensOverTheDefaultPipe) {
+TEST(SimConnectWine, OpensOverTheDefaultPipeAndSetsTheEvent) {
     StandIn standIn(test::freshDir(), "");
     ASSERT_TRUE(standIn.ready());
+    const win::ScopedHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     SimHandle handle = nullptr;
-    ASSERT_EQ(SimConnect_Open(&handle, "Corvane_P3D", nullptr, 0, nullptr, 0), kSimOk);
+    ASSERT_EQ(SimConnect_Open(&handle, "Corvane_P3D", nullptr, 0, event.get(), 0), kSimOk);
+    EXPECT_EQ(WaitForSingleObject(event.get(), 10000), WAIT_OBJECT_0);
     expectOpenAnswered(handle, standIn, "pipe");
     EXPECT_EQ(SimConnect_Close(handle), kSimOk);
 }
@@ -183,6 +186,8 @@ TEST(SimConnectWine, OpensWithSimConnectCfg) {
          }},
         {"named pipe", "--pipe CorvaneTest\\SimConnect", "pipe",
          [](const StandIn&) { return std::string("[SimConnect]\r\nProtocol=Pipe\r\nPort=CorvaneTest\\SimConnect\r\n"); }},
+        {"IPv4 on the local address falls back to the default pipe", "", "pipe",
+         [](const StandIn&) { return std::string("[SimConnect]\r\nProtocol=IPv4\r\nAddress=127.0.0.1\r\nPort=1\r\n"); }},
         {"index 3", "--pipe none --tcp4 0", "tcp4",
          [](const StandIn& s) {
              return "[SimConnect]\r\nProtocol=IPv6\r\nPort=1\r\n[SimConnect.3]\r\nProtocol=IPv4\r\nAddress=127.0.0.1\r\n"
