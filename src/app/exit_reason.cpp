@@ -39,6 +39,12 @@ void gf_requestUserClose() noexcept {
     exitReason.compare_exchange_strong(expected, ExitReason::UserClosedSim);
 }
 
+void gf_stopSeenDuringStartUp() noexcept {
+    stopRequested.exchange(true);
+    ExitReason expected = ExitReason::NotYetSet;
+    exitReason.compare_exchange_strong(expected, ExitReason::UserClosedSim);
+}
+
 void gf_recordSystemError(bool firstCauseOnly) noexcept {
     if (firstCauseOnly) {
         gf_requestStop(ExitReason::SystemError, 0);

@@ -54,6 +54,11 @@ bool gf_requestStop(ExitReason reason, int32_t delaySeconds) noexcept;
 // only while no reason is set.
 void gf_requestUserClose() noexcept;
 
+// The worker found the run stopping during its start-up: the stop flag set and
+// "USER CLOSED SIM" only while no reason is set. Unlike the close button it
+// leaves windowClosed alone, so that a restarting cause still restarts.
+void gf_stopSeenDuringStartUp() noexcept;
+
 // The worker's error handlers: the run ends with "SYSTEM ERROR". With
 // firstCauseOnly the first-cause rule applies (delay 0); otherwise the reason
 // is written whatever an earlier cause wrote. Either way the stop flag ends up

@@ -105,7 +105,7 @@ void lf_workerThread(std::stop_token stopToken) {
         gf_setErrorStatus(kUnknownException);
         gf_recordSystemError(false);
     }
-    if (stoppedDuringStartUp) gf_requestUserClose();
+    if (stoppedDuringStartUp) gf_stopSeenDuringStartUp();
     lf_closingDown();
 }
 

@@ -134,14 +134,21 @@ TEST_F(WorkerRunTest, MissingInstallPathWaitsForAPathAndRestartsWithIt) {
     EXPECT_EQ(logCount("Restarting after 3 seconds"), 1);
 }
 
-TEST_F(WorkerRunTest, StopSeenDuringStartUpEndsAsUserClosed) {
+TEST_F(WorkerRunTest, StopSeenDuringStartUpKeepsItsReason) {
     test::writeFile(file, test::parametersFileWith({{"SIM_INSTALL_PATH", gf_pathToUtf8(programDir)}}));
+    // A stop whose cause has not written its reason yet ends as a close.
     gf_requestStop(ExitReason::SimWasClosed, 0);
-    exitReason = ExitReason::NotYetSet;  // a stop without a reason yet
+    exitReason = ExitReason::NotYetSet;
     startWorker();
     EXPECT_EQ(finish(), kMsgQuit);
-    EXPECT_TRUE(windowClosed.load());
     EXPECT_EQ(exitReason.load(), ExitReason::UserClosedSim);
+
+    // A scan switched on during the start-up still restarts the run.
+    gf_clearStopUnlessClosed();
+    gf_requestStop(ExitReason::NewSettings, 0);
+    startWorker();
+    EXPECT_EQ(finish(), kMsgStartWorker);
+    EXPECT_FALSE(windowClosed.load());
 }
 
 }  // namespace
