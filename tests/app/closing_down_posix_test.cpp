@@ -134,14 +134,17 @@ TEST_F(ClosingDownTest, EnteredInstallPathEndsTheWaitOfAnInstallPathErrorWithARe
     gf_recordSystemError(false);
     gf_awaitInstallPath();
     int waits = 0;
+    std::vector<std::string> countdown;
     closeDown([&](milliseconds pause) {
+        if (pause == kSecond) countdown.push_back(gf_statusLineView().text);
         if (pause == milliseconds(500) && ++waits == 3) {
             gf_clearErrorStatus();
             EXPECT_TRUE(gf_requestInstallPathRestart());
         }
     });
     EXPECT_EQ(posted(), std::vector<uint32_t>{kMsgStartWorker});
-    EXPECT_EQ(countOf(kSecond), kNewInstallPathDelaySeconds);
+    EXPECT_EQ(countdown, (std::vector<std::string>{"Restarting after 3 seconds", "Restarting after 2 seconds",
+                                                   "Restarting after 1 second"}));
     EXPECT_TRUE(restartPending.load());
     EXPECT_FALSE(stopRequested.load());
 }
