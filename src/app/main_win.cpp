@@ -41,6 +41,8 @@ constexpr int kReadyPollCount = 18;
 wchar_t title[kTitleBufferChars] = {};
 // The worker thread slot (GUI thread only).
 std::jthread workerSlot;
+// A worker could not be started: no closing down will end the program.
+bool workerStartFailed = false;
 
 void lf_logException(std::string_view where, const std::exception& e) {
     gf_logMarked(fmt::format("{} exception {}", where, e.what()));
@@ -96,6 +98,7 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             gf_setStatusLine(fmt::format("Close window button clicked, closing {} ...", kProgramId), false);
             gf_requestUserClose();
+            if (workerStartFailed) onQuit(window);
             return 0;
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC: {
@@ -125,6 +128,7 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (message == kMsgStartWorker) {
             gf_setErrorStatus(fmt::format("Could not start the worker: {}", e.what()));
             gf_requestStop(ExitReason::SystemError, 0);
+            workerStartFailed = true;
         }
     } catch (const std::exception& e) {
         lf_logException("WndProc", e);

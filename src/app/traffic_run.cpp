@@ -17,4 +17,8 @@ void lf_trafficRun(std::stop_token stopToken) {
     while (!stopRequested.load() && !stopToken.stop_requested()) std::this_thread::sleep_for(kStopPollInterval);
 }
 
+void lf_resetTrafficRunState() {
+    // The waiting run above keeps no state of its own yet.
+}
+
 }  // namespace vorn

@@ -7,4 +7,8 @@ namespace vorn {
 
 void lf_trafficRun(std::stop_token stopToken);
 
+// Before a restart: the main loop's counters, requests and flags back to their
+// start values.
+void lf_resetTrafficRunState();
+
 }  // namespace vorn

@@ -7,6 +7,7 @@
 
 #include <regex>
 
+#include "core/paths.h"
 #include "support/files.h"
 #include "support/program_win.h"
 
@@ -37,8 +38,15 @@ DWORD runAndClose(const fs::path& dir) {
     return program.waitExit(kExitTimeout).value_or(0xDEAD);
 }
 
+// A program folder whose run needs nothing from the user.
+fs::path readyProgramDir() {
+    const fs::path dir = test::programDir();
+    test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir)}});
+    return dir;
+}
+
 TEST(EntryTest, SecondInstanceExitsAtOnceAndLeavesTheLogAlone) {
-    const fs::path dir = test::freshDir();
+    const fs::path dir = readyProgramDir();
     RunningProgram first(test::programExe(), dir);
     const HWND window = first.waitWindow(L"Corvane_P3D", kStartTimeout);
     ASSERT_NE(window, nullptr);
@@ -46,6 +54,8 @@ TEST(EntryTest, SecondInstanceExitsAtOnceAndLeavesTheLogAlone) {
     GetWindowRect(window, &rect);
     EXPECT_EQ(rect.right - rect.left, 880);
     EXPECT_EQ(rect.bottom - rect.top, 516);
+    // The start-up has written its lines; the run now waits.
+    ASSERT_TRUE(test::waitForLogLine(dir, "RealTraffic not detected at this PC", 1, kStartTimeout));
     const std::string logBefore = readFile(dir / "Log.txt");
 
     RunningProgram second(test::programExe(), dir);
@@ -62,7 +72,7 @@ TEST(EntryTest, SecondInstanceExitsAtOnceAndLeavesTheLogAlone) {
 }
 
 TEST(EntryTest, ThreeRunsKeepThreeLogGenerationsWithBanners) {
-    const fs::path dir = test::freshDir();
+    const fs::path dir = readyProgramDir();
     for (int run = 0; run < 3; ++run) EXPECT_EQ(runAndClose(dir), 0u);
     for (const char* name : {"Log.txt", "Log0.txt", "Log00.txt"}) {
         ASSERT_TRUE(fs::exists(dir / name)) << name;

@@ -11,6 +11,18 @@ namespace vorn::test {
 std::filesystem::path freshDir(std::string_view name = {});
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
+// Makes a folder the current folder until the end of the scope.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const std::filesystem::path& folder);
+    ~ScopedCurrentFolder();
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 // The lines of a text (CR LF or LF ends); no empty last line.
 std::vector<std::string> splitLines(std::string_view text);
 

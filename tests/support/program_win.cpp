@@ -1,6 +1,11 @@
 #include "support/program_win.h"
 
+#include <shlobj.h>
+
 #include <thread>
+
+#include "support/files.h"
+#include "support/settings_file.h"
 
 namespace vorn::test {
 
@@ -17,6 +22,51 @@ std::wstring programExe() {
     std::wstring text = exe.wstring();
     if (!text.empty() && text[0] == L'/') return winPath(exe);
     return text;
+}
+
+std::wstring hookedProgramExe() {
+    std::wstring exe = programExe();
+    return exe.replace(exe.rfind(L".exe"), 4, L"_hooked.exe");
+}
+
+std::filesystem::path programDir() {
+    const std::filesystem::path dir = freshDir();
+    std::filesystem::create_directory(dir / "docs");
+    return dir;
+}
+
+std::filesystem::path programDataFolder() {
+    wchar_t appData[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData))) return {};
+    return std::filesystem::path(appData) / L"Corvane_P3D";
+}
+
+void writeProgramSettings(const std::vector<std::pair<std::string, std::string>>& entries) {
+    const std::filesystem::path folder = programDataFolder();
+    std::filesystem::create_directories(folder);
+    writeFile(folder / "parameters.xml", parametersFileWith(entries));
+}
+
+int countLogLines(const std::filesystem::path& dir, const std::string& line) {
+    std::string text;
+    try {
+        text = readFile(dir / "Log.txt");
+    } catch (const std::exception&) {
+        return 0;
+    }
+    int count = 0;
+    for (const std::string& logLine : splitLines(text)) count += logLine == line ? 1 : 0;
+    return count;
+}
+
+bool waitForLogLine(const std::filesystem::path& dir, const std::string& line, int count,
+                    std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (countLogLines(dir, line) < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 RunningProgram::RunningProgram(const std::wstring& exe, const std::filesystem::path& workDir,

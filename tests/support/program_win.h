@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorn::test {
 
@@ -13,6 +15,22 @@ namespace vorn::test {
 std::wstring winPath(const std::filesystem::path& unixPath);
 // The built Corvane_P3D.exe.
 std::wstring programExe();
+// The same program with test-only messages (tools/hooked_program).
+std::wstring hookedProgramExe();
+// WM_APP+16 to the hooked program: enter the current folder as install path.
+inline constexpr UINT kMsgTestEnterInstallPath = WM_APP + 16;
+
+// A fresh folder that the program accepts as its own (it holds "docs").
+std::filesystem::path programDir();
+// The program's data folder under AppData and its settings file.
+std::filesystem::path programDataFolder();
+// Writes the program's parameters.xml with these entries (name, value).
+void writeProgramSettings(const std::vector<std::pair<std::string, std::string>>& entries);
+// How often a line stands in the folder's Log.txt.
+int countLogLines(const std::filesystem::path& dir, const std::string& line);
+// Waits until the line stands at least count times in the folder's Log.txt.
+bool waitForLogLine(const std::filesystem::path& dir, const std::string& line, int count,
+                    std::chrono::milliseconds timeout);
 
 // A started copy of the program; killed in the destructor if still running.
 class RunningProgram {

@@ -15,7 +15,11 @@ namespace vorn::test {
 namespace fs = std::filesystem;
 
 namespace {
-const fs::path kLogPath = "Log.txt";
+// The log of the test's working folder, also after a test changed folders.
+const fs::path& lf_logPath() {
+    static const fs::path path = fs::absolute("Log.txt");
+    return path;
+}
 }  // namespace
 
 void resetSettingsToDefaults() {
@@ -31,6 +35,7 @@ void resetSettingsToDefaults() {
 
 void SettingsFileTest::SetUp() {
     static const bool logOpened = [] {
+        lf_logPath();
         gf_openLog();
         return true;
     }();
@@ -45,7 +50,7 @@ void SettingsFileTest::SetUp() {
     markLog();
 }
 
-void SettingsFileTest::markLog() { logStart_ = readFile(kLogPath).size(); }
+void SettingsFileTest::markLog() { logStart_ = readFile(lf_logPath()).size(); }
 
 void SettingsFileTest::TearDown() {
     gf_setControlRefreshHook(nullptr);
@@ -53,7 +58,7 @@ void SettingsFileTest::TearDown() {
 }
 
 std::vector<std::string> SettingsFileTest::newLogLines() const {
-    return splitLines(readFile(kLogPath).substr(logStart_));
+    return splitLines(readFile(lf_logPath()).substr(logStart_));
 }
 
 bool SettingsFileTest::logHas(const std::string& line) const {

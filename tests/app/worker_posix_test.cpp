@@ -1,0 +1,155 @@
+// Whole worker runs against the recorded main window: the start-up, the stop
+// and the message that hands over to the next run or ends the program.
+#include "app/worker.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/exit_reason.h"
+#include "app/run_state.h"
+#include "app/window/status_line.h"
+#include "app/window/window_surface.h"
+#include "app/window/window_surface_record.h"
+#include "core/paths.h"
+#include "core/run_flags.h"
+#include "core/settings.h"
+#include "support/program_folder.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kWaitLimit = 20s;
+
+class WorkerRunTest : public test::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        gf_clearStopUnlessClosed();
+        std::lock_guard lock(gf_windowSurfaceRecord().mutex);
+        gf_windowSurfaceRecord().posted.clear();
+    }
+    void TearDown() override {
+        windowClosed = false;
+        gf_clearStopUnlessClosed();
+        ProgramFolderTest::TearDown();
+    }
+
+    // Starts a worker as the window does.
+    void startWorker() {
+        workerFinished = false;
+        worker_ = std::jthread(lf_workerThread);
+    }
+    // Waits until the condition holds (false after the limit).
+    template <typename Condition>
+    static bool waitFor(Condition condition) {
+        const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+    // The worker's last message once it has finished.
+    uint32_t finish() {
+        worker_.join();
+        EXPECT_TRUE(workerFinished.load());
+        std::lock_guard lock(gf_windowSurfaceRecord().mutex);
+        auto& posted = gf_windowSurfaceRecord().posted;
+        EXPECT_EQ(posted.size(), 1u);
+        const uint32_t last = posted.empty() ? 0 : posted.back();
+        posted.clear();
+        return last;
+    }
+    // The run went through its start-up into the traffic run.
+    bool reachedTrafficRun() { return waitFor([] { return enabledState(rereadButton).value_or(false); }); }
+
+private:
+    std::jthread worker_;
+};
+
+TEST_F(WorkerRunTest, OutsideTheProgramFolderTheErrorStaysUntilClosed) {
+    fs::remove(programDir / "docs");
+    startWorker();
+    const std::string error = "41: Corvane_P3D must be run from the Corvane_P3D folder!";
+    ASSERT_TRUE(waitFor([&] { return gf_statusLineView().error; }));
+    EXPECT_EQ(gf_statusLineView().text, error);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_FALSE(workerFinished.load());  // waits for the user
+    gf_requestUserClose();
+    EXPECT_EQ(finish(), kMsgQuit);
+    EXPECT_EQ(exitReason.load(), ExitReason::SystemError);
+    EXPECT_TRUE(logHas("Error " + error));
+    EXPECT_TRUE(logHas("Exiting: SYSTEM ERROR"));
+}
+
+TEST_F(WorkerRunTest, NewSettingsRestartSkipsVersionCheckAndDatabase) {
+    test::writeFile(file, test::parametersFileWith({{"SIM_INSTALL_PATH", gf_pathToUtf8(programDir)},
+                                                    {"DESTINATION", "EHAM"}}));
+    dbaseLoaded = false;
+    startWorker();
+    ASSERT_TRUE(reachedTrafficRun());
+    EXPECT_TRUE(gf_requestInstallPathRestart());
+    EXPECT_EQ(finish(), kMsgStartWorker);
+    EXPECT_TRUE(restartPending.load());
+    EXPECT_FALSE(stopRequested.load());
+    EXPECT_EQ(test::valueOf(test::readEntries(file), "DESTINATION"), "");
+
+    clearControlRecords();
+    startWorker();  // what the window does on WM_APP+1
+    ASSERT_TRUE(reachedTrafficRun());
+    gf_requestUserClose();
+    EXPECT_EQ(finish(), kMsgQuit);
+
+    EXPECT_EQ(logCount("Exiting: NEW SETTINGS"), 1);
+    EXPECT_EQ(logCount("Restarting after 3 seconds"), 1);
+    EXPECT_EQ(logCount("Exiting: USER CLOSED SIM"), 1);
+    EXPECT_EQ(logCount("Checking the versions of the data files"), 1);
+    EXPECT_EQ(logCount("Reading the aircraft database"), 1);
+    EXPECT_EQ(logCount("RealTraffic not detected at this PC"), 2);
+}
+
+TEST_F(WorkerRunTest, MissingInstallPathWaitsForAPathAndRestartsWithIt) {
+    startWorker();
+    ASSERT_TRUE(waitFor([] { return gf_statusLineView().error; }));
+    EXPECT_EQ(gf_statusLineView().text,
+              "151: No P3D install path detected, type full Install Path above, and press Enter");
+    // What entering an existing path in the install-path box does.
+    gf_clearErrorStatus();
+    SIM_INSTALL_PATH.set(gf_pathToUtf8(programDir));
+    EXPECT_TRUE(gf_requestInstallPathRestart());
+    EXPECT_EQ(finish(), kMsgStartWorker);
+
+    clearControlRecords();
+    startWorker();
+    ASSERT_TRUE(reachedTrafficRun());
+    EXPECT_FALSE(gf_statusLineView().error);
+    gf_requestUserClose();
+    EXPECT_EQ(finish(), kMsgQuit);
+    EXPECT_EQ(logCount("Exiting: SYSTEM ERROR"), 1);
+    EXPECT_EQ(logCount("Restarting after 3 seconds"), 1);
+}
+
+TEST_F(WorkerRunTest, StopSeenDuringStartUpKeepsItsReason) {
+    test::writeFile(file, test::parametersFileWith({{"SIM_INSTALL_PATH", gf_pathToUtf8(programDir)}}));
+    // A stop whose cause has not written its reason yet ends as a close.
+    gf_requestStop(ExitReason::SimWasClosed, 0);
+    exitReason = ExitReason::NotYetSet;
+    startWorker();
+    EXPECT_EQ(finish(), kMsgQuit);
+    EXPECT_EQ(exitReason.load(), ExitReason::UserClosedSim);
+
+    // A scan switched on during the start-up still restarts the run.
+    gf_clearStopUnlessClosed();
+    gf_requestStop(ExitReason::NewSettings, 0);
+    startWorker();
+    EXPECT_EQ(finish(), kMsgStartWorker);
+    EXPECT_FALSE(windowClosed.load());
+}
+
+}  // namespace
+}  // namespace vorn

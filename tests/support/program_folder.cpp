@@ -1,0 +1,84 @@
+#include "support/program_folder.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "app/exit_reason.h"
+#include "app/window/status_line.h"
+
+namespace vorn::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the run asked of the controls, by control id; the worker thread writes.
+std::mutex controlsMutex;
+std::map<uint16_t, bool> enabledControls;
+std::map<uint16_t, int> refreshedControls;
+
+void recordEnable(OptionControl& control, bool enabled) {
+    std::lock_guard lock(controlsMutex);
+    enabledControls[control.controlId] = enabled;
+}
+
+void recordRefresh(OptionControl& control) {
+    std::lock_guard lock(controlsMutex);
+    ++refreshedControls[control.controlId];
+}
+
+}  // namespace
+
+void ProgramFolderTest::SetUp() {
+    SettingsFileTest::SetUp();
+    programDir = freshDir(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".program");
+    fs::create_directory(programDir / "docs");
+    folder_.emplace(programDir);
+    clearControlRecords();
+    gf_setControlEnableHook(recordEnable);
+    gf_setControlRefreshHook(recordRefresh);
+    gf_resetStatusLine();
+    restartPending = false;
+}
+
+void ProgramFolderTest::TearDown() {
+    gf_setControlEnableHook(nullptr);
+    gf_setControlRefreshHook(nullptr);
+    folder_.reset();
+    restartPending = false;
+    gf_resetStatusLine();
+    SettingsFileTest::TearDown();
+}
+
+void ProgramFolderTest::clearControlRecords() {
+    std::lock_guard lock(controlsMutex);
+    enabledControls.clear();
+    refreshedControls.clear();
+}
+
+std::optional<bool> ProgramFolderTest::enabledState(const OptionControl& control) {
+    std::lock_guard lock(controlsMutex);
+    const auto it = enabledControls.find(control.controlId);
+    if (it == enabledControls.end()) return std::nullopt;
+    return it->second;
+}
+
+bool ProgramFolderTest::enabled(const OptionControl& control) {
+    const std::optional<bool> state = enabledState(control);
+    EXPECT_TRUE(state.has_value()) << control.controlId;
+    return state.value_or(false);
+}
+
+int ProgramFolderTest::refreshCount(const OptionControl& control) {
+    std::lock_guard lock(controlsMutex);
+    const auto it = refreshedControls.find(control.controlId);
+    return it == refreshedControls.end() ? 0 : it->second;
+}
+
+long ProgramFolderTest::logCount(const std::string& line) const {
+    const auto lines = newLogLines();
+    return std::count(lines.begin(), lines.end(), line);
+}
+
+}  // namespace vorn::test

@@ -1,0 +1,38 @@
+#pragma once
+// A fixture for tests of a worker run: a fresh program folder (with "docs")
+// as the current folder, the settings fixture, a clean status line and
+// recorded control hooks.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/setting.h"
+#include "support/files.h"
+#include "support/settings_file.h"
+
+namespace vorn::test {
+
+class ProgramFolderTest : public SettingsFileTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The last enabled state the run gave the control; fails the test when
+    // the run never set it.
+    static bool enabled(const OptionControl& control);
+    // The same without failing: none while the run never set it.
+    static std::optional<bool> enabledState(const OptionControl& control);
+    // Forgets what the runs asked of the controls so far.
+    static void clearControlRecords();
+    // How often the run refreshed the control.
+    static int refreshCount(const OptionControl& control);
+    // How often the line stands in the log since SetUp (or markLog).
+    long logCount(const std::string& line) const;
+
+    std::filesystem::path programDir;
+
+private:
+    std::optional<ScopedCurrentFolder> folder_;
+};
+
+}  // namespace vorn::test
