@@ -11,9 +11,11 @@
 #include <fmt/format.h>
 
 #include "app/exit_reason.h"
+#include "app/window/controls_win.h"
 #include "app/window/layout.h"
 #include "app/window/main_window.h"
 #include "app/window/main_window_handle_win.h"
+#include "app/window/option_commands.h"
 #include "app/window/paint_win.h"
 #include "app/window/status_line.h"
 #include "app/window/window_position.h"
@@ -82,6 +84,14 @@ void onQuit(HWND window) {
 
 LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_CREATE:
+            // Control lookups go through the main window, which exists from here on.
+            gf_setMainWindowHandle(window);
+            lf_createControls(window, reinterpret_cast<const CREATESTRUCTW*>(lParam));
+            return 0;
+        case WM_COMMAND:
+            if (lf_HandleWMCOMMAND(wParam)) return 0;
+            return DefWindowProcW(window, message, wParam, lParam);
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

@@ -10,13 +10,14 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::resetPanel() {
     for (SharedText* text : {&userTitle, &parkAirportText1, &parkAirportText2, &qualityText, &simulatorText,
-                             &liveTrafficVersionText, &userStandText})
+                             &liveTrafficVersionText, &userStandText, &parkAirportCode, &reservedStandText,
+                             &addonFolderText})
         text->clear();
     staticHours = -1.0f;
     liveHours = -1.0f;
     for (std::atomic<int>* count : {&liveCount, &simaddonCount, &thirdpartyCount, &liveryCount, &parkedLiveCount,
                                     &staticCount, &standsCount, &wantedStatic, &wantedPercent, &qnh,
-                                    &renewalMinutes, &updatesCount})
+                                    &renewalMinutes, &updatesCount, &trafficWeek, &addonAirportCount})
         count->store(0);
     statisticsTop = 399;
     hoursFlag = false;
@@ -29,6 +30,7 @@ void MainWindow::resetPanel() {
     simaddonComplete = true;
     markerFlag = false;
     reservedStandFound = false;
+    staticParkingBusy = false;
     trafficReaderLight = kReaderNotStarted;
     qnhReaderLight = kReaderNotStarted;
 }
