@@ -17,6 +17,7 @@
 #include "app/window/main_window_handle_win.h"
 #include "app/window/option_commands.h"
 #include "app/window/paint_win.h"
+#include "app/window/setting_saves.h"
 #include "app/window/status_line.h"
 #include "app/window/window_position.h"
 #include "app/window/window_surface.h"
@@ -180,6 +181,7 @@ int lf_runApplication(HINSTANCE instance) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    gf_waitForSettingSaves();
     return static_cast<int>(msg.wParam);
 }
 

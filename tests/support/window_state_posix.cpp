@@ -6,6 +6,7 @@
 #include "app/window/control_surface.h"
 #include "app/window/control_surface_record.h"
 #include "app/window/main_window.h"
+#include "app/window/setting_saves.h"
 #include "app/window/status_line.h"
 #include "app/window/window_requests.h"
 #include "core/run_flags.h"
@@ -49,6 +50,8 @@ void WindowStateTest::SetUp() {
 }
 
 void WindowStateTest::TearDown() {
+    // No save may reach the real settings file once the test's file is gone.
+    gf_waitForSettingSaves();
     gf_setControlEnableHook(nullptr);
     resetWindowRequests();
     SettingsFileTest::TearDown();

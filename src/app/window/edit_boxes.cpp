@@ -10,6 +10,7 @@
 #include "app/exit_reason.h"
 #include "app/window/control_display.h"
 #include "app/window/option_commands.h"
+#include "app/window/setting_saves.h"
 #include "app/window/status_line.h"
 #include "app/window/window_requests.h"
 #include "core/log.h"
@@ -42,7 +43,7 @@ void lf_processInstallPath(std::string_view path) {
     gf_clearErrorStatus();
     gf_clearStatusLine();
     if (path.empty()) {
-        if (!SIM_INSTALL_PATH.value().empty()) SIM_INSTALL_PATH.set(std::string());
+        if (!SIM_INSTALL_PATH.value().empty()) gf_setSetting(SIM_INSTALL_PATH, std::string());
         return;
     }
     try {
@@ -54,7 +55,7 @@ void lf_processInstallPath(std::string_view path) {
         lf_message(fmt::format("This install path cannot be checked: {} ({})", path, e.code().message()));
         return;
     }
-    SIM_INSTALL_PATH.set(std::string(path));
+    gf_setSetting(SIM_INSTALL_PATH, std::string(path));
     lf_message(fmt::format("Install path exists, {} will restart", kProgramId));
     gf_requestStop(ExitReason::NewSettings, kInstallPathRestartSeconds);
 }
@@ -77,7 +78,7 @@ void lf_processBlockCallsign() {
         gf_showStringOption(BLOCK_CALLSIGN);
         return;
     }
-    BLOCK_CALLSIGN.set(callsign);
+    gf_setSetting(BLOCK_CALLSIGN, callsign);
     gf_showStringOption(BLOCK_CALLSIGN);
     unblockButton.enable(true);
     lf_message(fmt::format("live aircraft with callsign '{}' will be blocked", callsign));
@@ -87,7 +88,7 @@ void lf_processBlockCallsign() {
 void lf_unblockCallsign() {
     const std::string old = BLOCK_CALLSIGN.value();
     if (old.empty()) return;
-    BLOCK_CALLSIGN.set(std::string());
+    gf_setSetting(BLOCK_CALLSIGN, std::string());
     gf_showStringOption(BLOCK_CALLSIGN);
     unblockButton.enable(false);
     lf_message(fmt::format("no more blocking of live aircraft '{}'", old));
@@ -124,7 +125,7 @@ void lf_processDestination() {
 }
 
 void lf_setDestination(std::string_view code, LatLon position) {
-    DESTINATION.set(std::string(code));
+    gf_setSetting(DESTINATION, std::string(code));
     gf_showStringOption(DESTINATION);
     lf_message(fmt::format("New destination: {}", code));
     // The park-airport list is the worker's: it puts the airport first.
@@ -143,12 +144,12 @@ int lf_processTbInt(EditOption& option) {
                 lf_message(fmt::format("Same {} value {}, no changes made", option.name, n));
             } else {
                 option.value.store(option.clamp(n));
-                if (saved) option.save();
+                if (saved) gf_saveSetting(option);
                 result = 1;
             }
         } else {
             option.value.store(saved ? option.clamp(option.defaultValue) : 0);
-            if (saved) option.save();
+            if (saved) gf_saveSetting(option);
             result = 1;
         }
         if (result == 1) gf_setStatusLine(fmt::format("The new {} is {}", option.name, option.value.load()), false);
@@ -175,12 +176,12 @@ bool lf_processTbFloat(EditOption& option) {
                 const float hours = std::clamp(f, option.floatMinimum(), option.floatMaximum());
                 const auto halfHours = static_cast<int32_t>(std::lround(2.0f * hours));
                 MAX_FIT.value.store(MAX_FIT.clamp(halfHours - 1));
-                MAX_FIT.save();
+                gf_saveSetting(MAX_FIT);
                 result = true;
             }
         } else {
             MAX_FIT.value.store(MAX_FIT.clamp(MAX_FIT.defaultValue));
-            MAX_FIT.save();
+            gf_saveSetting(MAX_FIT);
             result = true;
         }
         if (result) {

@@ -11,6 +11,7 @@
 #include "app/window/control_display.h"
 #include "app/window/control_surface.h"
 #include "app/window/edit_boxes.h"
+#include "app/window/setting_saves.h"
 #include "app/window/status_line.h"
 #include "app/window/window_requests.h"
 #include "app/window/window_surface.h"
@@ -218,7 +219,7 @@ bool lf_handleCheckBoxes(uint16_t id) {
         const bool on = !gf_isControlChecked(id);
         gf_setControlChecked(id, on);
         option.value.store(on);
-        option.save();
+        gf_saveSetting(option);
         if (on)
             lf_react(row.on, row.onText);
         else
@@ -238,7 +239,7 @@ bool lf_handleComboBoxes(uintptr_t wParam) {
         const auto index = static_cast<size_t>(selected->first);
         if (index >= option->choices.size()) return false;
         option->value.store(option->clamp(option->choices[index]));
-        option->save();
+        gf_saveSetting(*option);
         gf_showIntOption(*option);
         if (option == &MAX_PARK_SEL) {
             lf_announceResponse();

@@ -8,6 +8,7 @@
 
 #include "app/exit_reason.h"
 #include "app/window/control_surface.h"
+#include "app/window/setting_saves.h"
 #include "app/window/status_line.h"
 #include "app/window/window_requests.h"
 #include "core/paths.h"
@@ -26,6 +27,7 @@ class EditBoxesTest : public test::WindowStateTest {
 protected:
     static std::string status() { return gf_statusLineView().text; }
     std::string saved(const std::string& key) const {
+        gf_waitForSettingSaves();
         if (!std::filesystem::exists(file)) return "(no file)";
         return valueOf(readEntries(file), key);
     }
@@ -76,6 +78,7 @@ TEST_F(EditBoxesTest, EmptyCallsignBoxWithNothingBlockedDoesNothing) {
     gf_enterInTextBox(BLOCK_CALLSIGN);
     EXPECT_EQ(status(), "");
     EXPECT_FALSE(blockCallsignRequest.load());
+    gf_waitForSettingSaves();
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -149,6 +152,7 @@ TEST_F(EditBoxesTest, PercentageTakesClampedNumbersWithoutSaving) {
         EXPECT_EQ(status(), c.message);
     }
     EXPECT_TRUE(logHas("===> lf_processTbInt: stoi, h=99999999999 "));
+    gf_waitForSettingSaves();
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -184,6 +188,7 @@ TEST_F(EditBoxesTest, MaxFitEnterWithoutAParkAirportDoesNothing) {
     gf_enterInMaxFitBox();
     EXPECT_EQ(MAX_FIT.value.load(), 47);
     EXPECT_EQ(shown(MAX_FIT_FL), "3.3");
+    gf_waitForSettingSaves();
     EXPECT_FALSE(std::filesystem::exists(file));
 
     parkAirportLoaded = true;

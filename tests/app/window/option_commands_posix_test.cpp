@@ -8,6 +8,7 @@
 #include "app/window/control_surface.h"
 #include "app/window/control_surface_record.h"
 #include "app/window/layout.h"
+#include "app/window/setting_saves.h"
 #include "app/window/status_line.h"
 #include "app/window/window_requests.h"
 #include "app/window/window_surface_record.h"
@@ -29,7 +30,10 @@ uintptr_t selChange(uint16_t id) { return id | (kSelChange << 16); }
 class OptionCommandsTest : public test::WindowStateTest {
 protected:
     static std::string status() { return gf_statusLineView().text; }
-    std::string saved(const std::string& key) const { return valueOf(readEntries(file), key); }
+    std::string saved(const std::string& key) const {
+        gf_waitForSettingSaves();
+        return valueOf(readEntries(file), key);
+    }
     static void pick(SelectOption& option, size_t index) {
         auto& record = gf_controlSurfaceRecord();
         std::lock_guard lock(record.mutex);
@@ -296,6 +300,7 @@ TEST_F(OptionCommandsTest, AutoRangeFollowsGroundHeightAndTheFirstParkAirport) {
     EXPECT_EQ(RANGE.value.load(), 25);
     EXPECT_EQ(rangeMeters.load(), 25 * 1852);
     EXPECT_EQ(shownIndex(RANGE), RANGE.selectionIndex());
+    gf_waitForSettingSaves();
     EXPECT_FALSE(std::filesystem::exists(file));  // the automatic range is not saved
 }
 
