@@ -6,10 +6,14 @@ namespace vorn {
 
 namespace {
 
-// The state of a laid-out control; null for an unknown or missing id.
-ControlState* lf_state(ControlSurfaceRecord& record, uint16_t id) {
-    if (!gf_findPlacement(id) || record.missing.count(id)) return nullptr;
-    return &record.controls[id];
+// Runs fn on the state of a laid-out control (null for an unknown or missing id)
+// under the record's lock.
+template <typename Fn>
+auto lf_withState(uint16_t id, Fn fn) {
+    auto& record = gf_controlSurfaceRecord();
+    std::lock_guard lock(record.mutex);
+    ControlState* state = gf_findPlacement(id) && !record.missing.count(id) ? &record.controls[id] : nullptr;
+    return fn(state);
 }
 
 }  // namespace
@@ -20,78 +24,62 @@ ControlSurfaceRecord& gf_controlSurfaceRecord() {
 }
 
 bool gf_controlExists(uint16_t id) {
-    auto& record = gf_controlSurfaceRecord();
-    std::lock_guard lock(record.mutex);
-    return lf_state(record, id) != nullptr;
+    return lf_withState(id, [](ControlState* state) { return state != nullptr; });
 }
 
 bool gf_isControlChecked(uint16_t id) {
-    auto& record = gf_controlSurfaceRecord();
-    std::lock_guard lock(record.mutex);
-    const ControlState* state = lf_state(record, id);
-    return state && state->checked;
+    return lf_withState(id, [](ControlState* state) { return state && state->checked; });
 }
 
 void gf_setControlChecked(uint16_t id, bool checked) {
-    auto& record = gf_controlSurfaceRecord();
-    std::lock_guard lock(record.mutex);
-    if (ControlState* state = lf_state(record, id)) state->checked = checked;
+    lf_withState(id, [checked](ControlState* state) {
+        if (state) state->checked = checked;
+    });
 }
 
 bool gf_isControlEnabled(uint16_t id) {
-    auto& record = gf_controlSurfaceRecord();
-    std::lock_guard lock(record.mutex);
-    const ControlState* state = lf_state(record, id);
-    return state && state->enabled;
+    return lf_withState(id, [](ControlState* state) { return state && state->enabled; });
 }
 
 void gf_enableControlWindow(uint16_t id, bool enabled) {
-    auto& record = gf_controlSurfaceRecord();
-    std::lock_guard lock(record.mutex);
-    if (ControlState* state = lf_state(record, id)) state->enabled = enabled;
+    lf_withState(id, [enabled](ControlState* state) {
+        if (state) state->enabled = enabled;
+    });
 }
 
 bool gf_setControlText(uint16_t id, std::wstring_view text) {
-    auto& record = gf_controlSurfaceRecord();
-    std::lock_guard lock(record.mutex);
-    ControlState* state = lf_state(record, id);
-    if (!state) return false;
-    state->text.assign(text);
-    return true;
+    return lf_withState(id, [text](ControlState* state) {
+        if (state) state->text.assign(text);
+        return state != nullptr;
+    });
 }
 
 std::optional<std::wstring> gf_controlText(uint16_t id) {
-    auto& record = gf_controlSurfaceRecord();
-    std::lock_guard lock(record.mutex);
-    const ControlState* state = lf_state(record, id);
-    if (!state) return std::nullopt;
-    return state->text;
+    return lf_withState(id, [](ControlState* state) {
+        return state ? std::optional<std::wstring>(state->text) : std::nullopt;
+    });
 }
 
 void gf_fillComboBox(uint16_t id, const std::vector<std::wstring>& entries, std::optional<size_t> selection) {
-    auto& record = gf_controlSurfaceRecord();
-    std::lock_guard lock(record.mutex);
-    if (ControlState* state = lf_state(record, id)) {
+    lf_withState(id, [&entries, selection](ControlState* state) {
+        if (!state) return;
         state->entries = entries;
         state->selection = selection;
-    }
+    });
 }
 
 bool gf_selectComboEntry(uint16_t id, std::optional<size_t> index) {
-    auto& record = gf_controlSurfaceRecord();
-    std::lock_guard lock(record.mutex);
-    ControlState* state = lf_state(record, id);
-    if (!state) return false;
-    state->selection = index && *index < state->entries.size() ? index : std::nullopt;
-    return true;
+    return lf_withState(id, [index](ControlState* state) {
+        if (state) state->selection = index && *index < state->entries.size() ? index : std::nullopt;
+        return state != nullptr;
+    });
 }
 
 std::optional<ComboSelection> gf_comboSelection(uint16_t id) {
-    auto& record = gf_controlSurfaceRecord();
-    std::lock_guard lock(record.mutex);
-    const ControlState* state = lf_state(record, id);
-    if (!state || !state->selection) return std::nullopt;
-    return ComboSelection{static_cast<int>(*state->selection), state->entries[*state->selection]};
+    return lf_withState(id, [](ControlState* state) -> std::optional<ComboSelection> {
+        if (!state || !state->selection || *state->selection >= state->entries.size()) return std::nullopt;
+        return ComboSelection{static_cast<int>(*state->selection), state->entries[*state->selection]};
+    });
 }
 
 void gf_setMainWindowTopmost(bool topmost) {
