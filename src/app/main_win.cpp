@@ -105,6 +105,8 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CLOSE:
             gf_setStatusLine(fmt::format("Close window button clicked, closing {} ...", kProgramId), false);
+            // Painted now: the closing worker may end the program before an idle moment comes.
+            UpdateWindow(window);
             gf_requestUserClose();
             return 0;
         case WM_CTLCOLOREDIT:

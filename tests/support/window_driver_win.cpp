@@ -25,18 +25,24 @@ LRESULT WindowDriver::send(HWND target, UINT message, WPARAM wParam, LPARAM lPar
     return static_cast<LRESULT>(result);
 }
 
+LRESULT WindowDriver::prepare(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(target, message, wParam, lParam, SMTO_NORMAL, kSendTimeoutMs, &result);
+    return static_cast<LRESULT>(result);
+}
+
 void WindowDriver::click(uint16_t id) {
     send(main_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control(id)));
 }
 
 void WindowDriver::pick(uint16_t id, int index) {
-    send(control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    prepare(control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     send(main_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(control(id)));
 }
 
 void WindowDriver::typeAndEnter(uint16_t id, std::wstring_view text) {
     const std::wstring copy(text);
-    send(control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+    prepare(control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
     send(control(id), WM_CHAR, kEnter, 1);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Drives the running program's main window from a test as a user would: the
-// messages that a click, a pick in a combo box or typing and Enter send. Each
-// message is sent synchronously and timed, so a test can tell how long the
-// program's GUI thread took to answer it.
+// messages that a click, a pick in a combo box or typing and Enter send. The
+// messages that carry the user's action (the command, the Enter) are sent
+// synchronously and timed, so a test can tell how long the program's GUI
+// thread took to answer them; what only prepares the action is not timed.
 #include <windows.h>
 
 #include <chrono>
@@ -37,9 +38,12 @@ public:
     }
     // Which message took longest.
     const std::string& slowest() const { return slowest_; }
+    // Sends a message and times it.
     LRESULT send(HWND target, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    LRESULT prepare(HWND target, UINT message, WPARAM wParam, LPARAM lParam);
+
     HWND main_;
     std::chrono::steady_clock::duration longest_{};
     std::string slowest_;

@@ -33,6 +33,8 @@ constexpr COLORREF kYellowText = RGB(255, 255, 0);
 // The start of the status strip, where every message begins (nothing else there is yellow).
 constexpr RECT kStatusStrip{0, 444, 40, 480};
 constexpr int kTextTolerance = 60;
+// Where the first letter of every message stands.
+constexpr RECT kFirstLetter{2, 452, 14, 472};
 
 fs::path parametersFile() {
     wchar_t appData[MAX_PATH] = {};
@@ -317,7 +319,8 @@ TEST_F(MainWindowGuiTest, EditBoxesTakeTheirInputOnEnter) {
 TEST_F(MainWindowGuiTest, CloseShowsItsMessageAtOnce) {
     ASSERT_TRUE(waitStatusShown(false));
     driver_->send(window_, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(waitStatusShown(true));
+    // Shown before the close click is answered; looked at once, before the program ends.
+    EXPECT_GT(test::countScreenPixels(window_, kFirstLetter, kYellowText, kTextTolerance), 0);
     EXPECT_EQ(program_->waitExit(kExitTimeout), std::optional<DWORD>(0));
     EXPECT_TRUE(logHas("Exiting: USER CLOSED SIM"));
 }
