@@ -1,5 +1,7 @@
 #include "app/window/main_window.h"
 
+#include "app/window/window_surface.h"
+
 namespace vorn {
 
 MainWindow mainWindow;
@@ -33,6 +35,16 @@ void MainWindow::resetPanel() {
     staticParkingBusy = false;
     trafficReaderLight = kReaderNotStarted;
     qnhReaderLight = kReaderNotStarted;
+}
+
+void lf_refreshCounts(int movingLive, int parkedLive, int staticParked) {
+    if (mainWindow.liveCount.exchange(movingLive) != movingLive) gf_invalidateArea(WindowArea::Panel);
+    const bool parkedChanged = mainWindow.parkedLiveCount.load() != parkedLive;
+    const bool staticChanged = mainWindow.staticCount.load() != staticParked;
+    if (!parkedChanged && !staticChanged) return;
+    mainWindow.parkedLiveCount = parkedLive;
+    mainWindow.staticCount = staticParked;
+    gf_invalidateArea(WindowArea::Statistics);
 }
 
 }  // namespace vorn

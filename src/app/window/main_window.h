@@ -81,4 +81,9 @@ public:
 
 extern MainWindow mainWindow;
 
+// The once-a-second refresh of the counts (worker thread): the moving live
+// aircraft (active, not parked), the parked live and the static parked ones.
+// A changed live count repaints the panel; a changed parked count the statistics.
+void lf_refreshCounts(int movingLive, int parkedLive, int staticParked);
+
 }  // namespace vorn
