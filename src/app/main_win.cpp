@@ -11,10 +11,13 @@
 #include <fmt/format.h>
 
 #include "app/exit_reason.h"
+#include "app/window/controls_win.h"
 #include "app/window/layout.h"
 #include "app/window/main_window.h"
 #include "app/window/main_window_handle_win.h"
+#include "app/window/option_commands.h"
 #include "app/window/paint_win.h"
+#include "app/window/setting_saves.h"
 #include "app/window/status_line.h"
 #include "app/window/window_position.h"
 #include "app/window/window_surface.h"
@@ -85,6 +88,14 @@ void onQuit(HWND window) {
 
 LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case WM_CREATE:
+            // Control lookups go through the main window, which exists from here on.
+            gf_setMainWindowHandle(window);
+            lf_createControls(window, reinterpret_cast<const CREATESTRUCTW*>(lParam));
+            return 0;
+        case WM_COMMAND:
+            if (lf_HandleWMCOMMAND(wParam)) return 0;
+            return DefWindowProcW(window, message, wParam, lParam);
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -97,6 +108,8 @@ LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CLOSE:
             gf_setStatusLine(fmt::format("Close window button clicked, closing {} ...", kProgramId), false);
+            // Painted now: the closing worker may end the program before an idle moment comes.
+            UpdateWindow(window);
             gf_requestUserClose();
             if (workerStartFailed) onQuit(window);
             return 0;
@@ -175,6 +188,7 @@ int lf_runApplication(HINSTANCE instance) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    gf_waitForSettingSaves();
     return static_cast<int>(msg.wParam);
 }
 

@@ -9,6 +9,10 @@ namespace vorn {
 namespace fs = std::filesystem;
 
 namespace {
+// A replace that finds the target busy is tried this often, this far apart.
+constexpr int kReplaceAttempts = 10;
+constexpr DWORD kReplaceRetryMs = 20;
+
 std::error_code lastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
 }  // namespace
 
@@ -25,8 +29,17 @@ void gf_copyFileReplace(const fs::path& from, const fs::path& to) {
 }
 
 void gf_replaceFile(const fs::path& from, const fs::path& to) {
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw fs::filesystem_error("rename", from, to, lastError());
+    // A reader that has the target open for a moment (a virus scanner, an editor,
+    // a second look by the user) makes the replace fail; it is tried again shortly.
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+        const DWORD error = GetLastError();
+        const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        if (!busy || attempt >= kReplaceAttempts)
+            throw fs::filesystem_error("rename", from, to,
+                                       std::error_code(static_cast<int>(error), std::system_category()));
+        Sleep(kReplaceRetryMs);
+    }
 }
 
 }  // namespace vorn

@@ -47,10 +47,10 @@ BoolOption WEEK("WEEK", false, 32854, 371);
 
 // Combo boxes: key, default, choices, control id, row.
 SelectOption MATCHING_DEPTH("MATCHING_DEPTH", 4, kMatchingDepthChoices, 32808, 203);
-SelectOption RANGE("RANGE", 40, kRangeChoices, 32818, 231);
+SelectOption RANGE("RANGE", kRangeDefault, kRangeChoices, 32818, 231);
 SelectOption AR_ABOVE_HEIGHT("AR_ABOVE_HEIGHT", 48000, kAutoRangeHeightChoices, 32820, 231);
-SelectOption MAX_PARK_SEL("MAX_PARK_SEL", 500, kMaxAircraftChoices, 32846, 315);
-SelectOption MAX_LIVE_SEL("MAX_LIVE_SEL", 500, kMaxAircraftChoices, 32847, 315);
+SelectOption MAX_PARK_SEL("MAX_PARK_SEL", kMaxAircraftDefault, kMaxAircraftChoices, 32846, 315);
+SelectOption MAX_LIVE_SEL("MAX_LIVE_SEL", kMaxAircraftDefault, kMaxAircraftChoices, 32847, 315);
 SelectOption AIRP_RANGE("AIRP_RANGE", 20, kAirportRangeChoices, 32840, 343);
 SelectOption AIRP_HEIGHT("AIRP_HEIGHT", 18000, kAirportHeightChoices, 32841, 343);
 

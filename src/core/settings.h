@@ -26,6 +26,10 @@ inline constexpr std::array<int32_t, 11> kAirportHeightChoices{2000,  4000,  600
 
 inline constexpr int kFolderSettingCount = 10;
 
+// Defaults that other globals start from (usable before the settings are built).
+inline constexpr int32_t kRangeDefault = 40;
+inline constexpr int32_t kMaxAircraftDefault = 500;
+
 // --- check boxes -------------------------------------------------------------------
 extern BoolOption ALWAYS_ON_TOP;
 extern BoolOption LOG;

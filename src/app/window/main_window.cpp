@@ -1,5 +1,7 @@
 #include "app/window/main_window.h"
 
+#include "app/window/window_surface.h"
+
 namespace vorn {
 
 MainWindow mainWindow;
@@ -10,13 +12,14 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::resetPanel() {
     for (SharedText* text : {&userTitle, &parkAirportText1, &parkAirportText2, &qualityText, &simulatorText,
-                             &liveTrafficVersionText, &userStandText})
+                             &liveTrafficVersionText, &userStandText, &parkAirportCode, &reservedStandText,
+                             &addonFolderText})
         text->clear();
     staticHours = -1.0f;
     liveHours = -1.0f;
     for (std::atomic<int>* count : {&liveCount, &simaddonCount, &thirdpartyCount, &liveryCount, &parkedLiveCount,
                                     &staticCount, &standsCount, &wantedStatic, &wantedPercent, &qnh,
-                                    &renewalMinutes, &updatesCount})
+                                    &renewalMinutes, &updatesCount, &trafficWeek, &addonAirportCount})
         count->store(0);
     statisticsTop = 399;
     hoursFlag = false;
@@ -29,8 +32,19 @@ void MainWindow::resetPanel() {
     simaddonComplete = true;
     markerFlag = false;
     reservedStandFound = false;
+    staticParkingBusy = false;
     trafficReaderLight = kReaderNotStarted;
     qnhReaderLight = kReaderNotStarted;
+}
+
+void lf_refreshCounts(int movingLive, int parkedLive, int staticParked) {
+    if (mainWindow.liveCount.exchange(movingLive) != movingLive) gf_invalidateArea(WindowArea::Panel);
+    const bool parkedChanged = mainWindow.parkedLiveCount.load() != parkedLive;
+    const bool staticChanged = mainWindow.staticCount.load() != staticParked;
+    if (!parkedChanged && !staticChanged) return;
+    mainWindow.parkedLiveCount = parkedLive;
+    mainWindow.staticCount = staticParked;
+    gf_invalidateArea(WindowArea::Statistics);
 }
 
 }  // namespace vorn

@@ -33,6 +33,9 @@ public:
     SharedText simulatorText;
     SharedText liveTrafficVersionText;
     SharedText userStandText;
+    SharedText parkAirportCode;    // the current park airport; empty = none (no statistics)
+    SharedText reservedStandText;  // the user's reserved stand; empty = none
+    SharedText addonFolderText;    // the folder of the add-on airport scan
 
     // --- numbers ---------------------------------------------------------------------
     std::atomic<float> staticHours{-1.0f};
@@ -50,6 +53,8 @@ public:
     std::atomic<int> qnh{0};
     std::atomic<int> renewalMinutes{0};
     std::atomic<int> updatesCount{0};
+    std::atomic<int> trafficWeek{0};        // week number of the park file's statistics
+    std::atomic<int> addonAirportCount{0};  // airports the add-on airport scan found
 
     // --- flags -----------------------------------------------------------------------
     std::atomic<bool> hoursFlag{false};
@@ -62,6 +67,7 @@ public:
     std::atomic<bool> simaddonComplete{true};
     std::atomic<bool> markerFlag{false};
     std::atomic<bool> reservedStandFound{false};
+    std::atomic<bool> staticParkingBusy{false};  // the static parking is being computed
     std::atomic<int> trafficReaderLight{kReaderNotStarted};
     std::atomic<int> qnhReaderLight{kReaderNotStarted};
 
@@ -74,5 +80,10 @@ public:
 };
 
 extern MainWindow mainWindow;
+
+// The once-a-second refresh of the counts (worker thread): the moving live
+// aircraft (active, not parked), the parked live and the static parked ones.
+// A changed live count repaints the panel; a changed parked count the statistics.
+void lf_refreshCounts(int movingLive, int parkedLive, int staticParked);
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include "app/window/draw_text_win.h"
 #include "app/window/layout.h"
 #include "app/window/status_line.h"
+#include "app/window/window_picture.h"
 #include "core/product.h"
 #include "core/version.h"
 
@@ -20,6 +21,8 @@ struct Line {
 constexpr Line kWhiteLines[] = {{0, 28, 880, 28}, {0, 113, 880, 113}, {0, 449, 880, 449}, {0, 392, 880, 392}};
 constexpr Line kRowLines[] = {{0, 140, 880, 140}, {0, 168, 642, 168}, {0, 196, 642, 196}, {0, 224, 642, 224},
                               {0, 252, 642, 252}, {0, 280, 642, 280}, {0, 308, 880, 308}, {642, 140, 642, 308}};
+// The black line between the two lights.
+constexpr Line kLightDivider[] = {{425, 29, 425, 112}};
 constexpr POINT kHeaderVersionAt{3, 7};
 constexpr POINT kHeaderTitleAt{390, 7};
 
@@ -42,6 +45,18 @@ void drawLines(HDC dc, const Line* lines, size_t count, Colour colour) {
         LineTo(dc, lines[i].x1, lines[i].y1);
     }
     SelectObject(dc, previous);
+}
+
+void drawTexts(const std::vector<TextItem>& texts) {
+    for (const TextItem& item : texts) lf_drawText(item.x, item.y, item.text, item.colour);
+}
+
+void lf_paintPanel(HDC dc, const WindowValues& values) {
+    const PanelPicture picture = gf_panelPicture(values);
+    fill(dc, kSimLightRect, picture.simLight);
+    fill(dc, kLinkLightRect, picture.linkLight);
+    drawTexts(picture.texts);
+    drawLines(dc, kLightDivider, std::size(kLightDivider), kBlack);
 }
 
 }  // namespace
@@ -72,6 +87,10 @@ void lf_paintMainWindow(HDC dc) {
                 fmt::format("Version {}", gf_versionToString(programVersion)), kGreen);
     lf_drawText(kHeaderTitleAt.x, kHeaderTitleAt.y, kProgramId, kGreen);
     drawLines(dc, kRowLines, std::size(kRowLines), kBlack);
+    const WindowValues values = gf_windowValues();
+    lf_paintPanel(dc, values);
+    drawTexts(gf_labelTexts(values));
+    drawTexts(gf_statisticsTexts(values));
     lf_paintStatusLine(dc);
     gf_setPaintDc(nullptr);
 }
