@@ -1,8 +1,12 @@
 #include "app/auto_range.h"
 
+#include "app/window/option_commands.h"
+
 namespace vorn {
 
-// Until the automatic radius is computed, RANGE keeps the user's choice.
-void gf_updateAutoRange() {}
+void gf_updateAutoRange() {
+    // No user aircraft state and no park airport are known yet.
+    gf_updateAutoRange(AutoRangeInput{});
+}
 
 }  // namespace vorn

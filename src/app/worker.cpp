@@ -12,7 +12,7 @@
 #include "airports/park_airports.h"
 #include "app/auto_range.h"
 #include "app/closing_down.h"
-#include "app/destination.h"
+#include "app/window/edit_boxes.h"
 #include "app/exit_reason.h"
 #include "app/sim_detection.h"
 #include "app/start_up.h"
@@ -53,7 +53,7 @@ void lf_prepareRun() {
     const std::string destination = DESTINATION.value();
     if (!destination.empty())
         if (const auto airport = gf_findAirport(destination))
-            lf_setDestination(destination, airport->latitude, airport->longitude);
+            lf_setDestination(destination, LatLon{airport->latitude, airport->longitude});
     gf_setMainWindowTopmost(ALWAYS_ON_TOP.value.load());
     if (AUTO_RANGE.value.load()) {
         gf_updateAutoRange();

@@ -16,12 +16,9 @@ std::atomic<bool> enforceMaxLiveRequest{false};
 std::atomic<bool> clearLiveryTablesRequest{false};
 std::atomic<bool> autoRangeRequest{false};
 
-std::atomic<bool> scanNowAllowed{true};
 std::atomic<int32_t> secondCount{0};
 std::atomic<bool> parkAirportLoaded{false};
 std::atomic<bool> parkParamsChanged{false};
-std::atomic<int32_t> liveMaxChoice{kMaxAircraftDefault};
-std::atomic<int32_t> manualRange{kRangeDefault};
 
 namespace {
 std::mutex destinationMutex;

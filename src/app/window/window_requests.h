@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/run_state.h"  // scanNowAllowed, liveMaxChoice, manualRange
 #include "core/geometry.h"
 
 namespace vorn {
@@ -46,18 +47,12 @@ void gf_requestDestination(std::string code, LatLon position);
 std::optional<DestinationRequest> gf_takeDestinationRequest();
 
 // --- run values that the controls read ------------------------------------------------
-// True from every start until the live-traffic application connects.
-extern std::atomic<bool> scanNowAllowed;
 // Seconds of the current main loop.
 extern std::atomic<int32_t> secondCount;
 // A park airport's park file is loaded.
 extern std::atomic<bool> parkAirportLoaded;
 // A parking setting changed while a park airport is loaded.
 extern std::atomic<bool> parkParamsChanged;
-// The user's own MAX_LIVE_SEL, kept while the parking side may change it.
-extern std::atomic<int32_t> liveMaxChoice;
-// The user's own RANGE, kept while AUTO_RANGE is on.
-extern std::atomic<int32_t> manualRange;
 
 // --- the airports list, as the destination box needs it ------------------------------
 // Finds an airport by its ICAO code; must be callable from the GUI thread.

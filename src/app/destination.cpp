@@ -1,8 +1,0 @@
-#include "app/destination.h"
-
-namespace vorn {
-
-// Until park airports exist a destination changes nothing.
-void lf_setDestination(const std::string&, double, double) {}
-
-}  // namespace vorn
