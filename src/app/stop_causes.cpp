@@ -1,0 +1,19 @@
+#include "app/stop_causes.h"
+
+#include <fmt/format.h>
+
+#include "app/exit_reason.h"
+#include "core/log.h"
+#include "core/product.h"
+#include "core/run_flags.h"
+#include "core/time_text.h"
+
+namespace vorn {
+
+bool gf_simNoLongerConnected() {
+    if (stopRequested.load()) return true;
+    gf_logLine(fmt::format("{} Flight Simulator no longer connected, {} will stop ...", gf_timeOfDayNow(), kProgramId));
+    return !gf_requestStop(ExitReason::SimWasClosed, 0);
+}
+
+}  // namespace vorn
