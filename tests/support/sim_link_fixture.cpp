@@ -17,14 +17,27 @@
 
 namespace vorn::test {
 
-void SimLinkTest::SetUp() {
+LogMark::LogMark() {
     static const bool logOpen = [] {
         gf_openLog();
         return true;
     }();
     (void)logOpen;
     std::error_code ec;
-    logStart_ = static_cast<size_t>(std::filesystem::file_size("Log.txt", ec));
+    start_ = static_cast<size_t>(std::filesystem::file_size("Log.txt", ec));
+}
+
+std::string LogMark::text() const {
+    const std::string all = readFile("Log.txt");
+    return start_ <= all.size() ? all.substr(start_) : all;
+}
+
+void SimLinkTest::SetUp() {
+    log_ = std::make_unique<LogMark>();
+    gf_resetSimLinkState();
+}
+
+void gf_resetSimLinkState() {
     stopRequested.store(false);
     windowClosed.store(false);
     exitReason.store(ExitReason::NotYetSet);
@@ -59,9 +72,6 @@ void SimLinkTest::dispatch(const Message& message) {
     lf_dispatchProc(message.data(), static_cast<uint32_t>(message.size()), nullptr);
 }
 
-std::string SimLinkTest::logText() const {
-    const std::string all = readFile("Log.txt");
-    return logStart_ <= all.size() ? all.substr(logStart_) : all;
-}
+std::string SimLinkTest::logText() const { return log_->text(); }
 
 }  // namespace vorn::test

@@ -4,11 +4,26 @@
 // written to Log.txt during the test.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "support/fake_sim.h"
 
 namespace vorn::test {
+
+// The run's state of the simulator side back at its start, Log.txt open in
+// the current folder.
+void gf_resetSimLinkState();
+
+// The lines written to Log.txt from its construction on.
+class LogMark {
+public:
+    LogMark();
+    std::string text() const;
+
+private:
+    size_t start_ = 0;
+};
 
 class SimLinkTest : public testing::Test {
 protected:
@@ -25,7 +40,7 @@ protected:
     FakeSim sim;
 
 private:
-    size_t logStart_ = 0;
+    std::unique_ptr<LogMark> log_;
 };
 
 }  // namespace vorn::test
