@@ -184,6 +184,7 @@ void lf_expirePendingCreates(std::chrono::steady_clock::time_point now) {
 }
 
 void lf_onFrame() {
+    if (!pendingCreates.empty()) lf_expirePendingCreates(std::chrono::steady_clock::now());
     if (simRequestFailed.load()) {
         std::unique_lock lock(simQueueMutex, std::try_to_lock);
         if (lock.owns_lock()) lf_dropQueuedLocked();

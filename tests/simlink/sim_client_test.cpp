@@ -19,15 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 class SimClient : public test::SimLinkTest {
 protected:
     void start() {
@@ -41,7 +32,7 @@ protected:
         thread_.join();
     }
     bool connectedAndSetUp() {
-        return waitFor([&] {
+        return test::gf_waitUntil([&] {
             return !sim.packets(SimFunction::SetNotificationGroupPriority).empty();
         });
     }
@@ -109,7 +100,7 @@ TEST_F(SimClient, StopRequestedAloneKeepsDispatchingTheStopTokenEndsIt) {
     ASSERT_TRUE(connectedAndSetUp());
     stopRequested.store(true);
     sim.send(test::gf_msgEvent(kEventSim, 1));
-    EXPECT_TRUE(waitFor([] { return simRunning.load(); }));
+    EXPECT_TRUE(test::gf_waitUntil([] { return simRunning.load(); }));
     stop();
     EXPECT_NE(logText().find("SimConnect closed ok"), std::string::npos);
     EXPECT_EQ(simConnectHandle.load(), nullptr);
@@ -122,13 +113,13 @@ TEST_F(SimClient, ALostLinkOrQuitEndsTheRunAsAClosedSimulator) {
         start();
         ASSERT_TRUE(connectedAndSetUp());
         sim.send(test::gf_msgEvent(kEventSim, 1));
-        ASSERT_TRUE(waitFor([] { return simRunning.load(); }));
+        ASSERT_TRUE(test::gf_waitUntil([] { return simRunning.load(); }));
         if (quit) {
             sim.send(test::gf_msgQuit());
         } else {
             sim.drop();
         }
-        ASSERT_TRUE(waitFor([&] { return !thread_.joinable() || stopRequested.load(); }));
+        ASSERT_TRUE(test::gf_waitUntil([&] { return !thread_.joinable() || stopRequested.load(); }));
         thread_.join();  // the thread ends by itself
         EXPECT_EQ(exitReason.load(), ExitReason::SimWasClosed) << quit;
         EXPECT_EQ(restartDelaySeconds.load(), 0);
@@ -159,15 +150,15 @@ TEST_F(SimClient, FramesSendTheQueuesAndOncePerSecondDataTicks) {
     sim.send(test::gf_msgData(false, kReqUserPosition, 1, kDefUserAircraft, test::gf_userBlock(47.4, 8.5)));
     sim.send(test::gf_msgData(false, kReqUserTitle, 1, kDefUserTitle, test::Block().text("Beech Baron", 16).bytes()));
     sim.send(test::gf_msgData(false, kReqUserOnGround, 1, kDefUserOnGround, test::Block().i64(1).bytes()));
-    ASSERT_TRUE(waitFor([] { return oneSecondTick.load(); }));
-    EXPECT_TRUE(waitFor([] { return mainWindow.userTitle.get() == "Beech Baron"; }));
+    ASSERT_TRUE(test::gf_waitUntil([] { return oneSecondTick.load(); }));
+    EXPECT_TRUE(test::gf_waitUntil([] { return mainWindow.userTitle.get() == "Beech Baron"; }));
     EXPECT_TRUE(userOnGround.load());
     EXPECT_EQ(gf_requestUserAcPosition().latitude, 47.4);
 
     gf_queueCabinLights(500, 1);
     for (int i = 0; i < 30; ++i) sim.send(test::gf_msgFrame(42.0f));
-    EXPECT_TRUE(waitFor([&] { return !sim.packets(SimFunction::TransmitClientEvent).empty(); }));
-    EXPECT_TRUE(waitFor([] { return simFrameRate.load() == 42.0f; }));
+    EXPECT_TRUE(test::gf_waitUntil([&] { return !sim.packets(SimFunction::TransmitClientEvent).empty(); }));
+    EXPECT_TRUE(test::gf_waitUntil([] { return simFrameRate.load() == 42.0f; }));
 }
 
 }  // namespace

@@ -30,15 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 std::vector<json> packetsOf(const std::vector<json>& journal, const std::string& function) {
     std::vector<json> out;
     for (const json& e : journal)
@@ -83,7 +74,7 @@ protected:
     // Asks for the user position and waits until its reply is in.
     UserAircraftData userFix(double expectedLatitude) {
         gf_requestUserAcPosition();
-        waitFor([&] { return std::fabs(gf_requestUserAcPosition().latitude - expectedLatitude) < 1e-9; }, 5s);
+        test::gf_waitUntil([&] { return std::fabs(gf_requestUserAcPosition().latitude - expectedLatitude) < 1e-9; }, 5s);
         return gf_requestUserAcPosition();
     }
     void worker(const std::function<SimResult(SimHandle)>& call) {
@@ -191,12 +182,12 @@ TEST_F(SimClientWine, SetUpMatchesTheRegistrationTablesInOrder) {
 TEST_F(SimClientWine, SimStateSwitchesTheRunningFlag) {
     start();
     ASSERT_TRUE(setUpDone());
-    EXPECT_TRUE(waitFor([] { return simRunning.load(); }));  // told at once on subscription
+    EXPECT_TRUE(test::gf_waitUntil([] { return simRunning.load(); }));  // told at once on subscription
     EXPECT_EQ(standIn->control("pause"), "ok");
-    EXPECT_TRUE(waitFor([] { return !simRunning.load(); }));
+    EXPECT_TRUE(test::gf_waitUntil([] { return !simRunning.load(); }));
     EXPECT_FALSE(mainWindow.simRunning.load());
     EXPECT_EQ(standIn->control("resume"), "ok");
-    EXPECT_TRUE(waitFor([] { return simRunning.load(); }));
+    EXPECT_TRUE(test::gf_waitUntil([] { return simRunning.load(); }));
     EXPECT_TRUE(mainWindow.simLight.load());
     EXPECT_NE(mainWindow.simulatorText.get().find("Lockheed Martin Prepar3D v5 (5.3.17.28160)"), std::string::npos);
 }
@@ -226,11 +217,11 @@ TEST_F(SimClientWine, OncePerSecondDataTicksAndTheUserDataReachesTheWindow) {
         return SimConnect_RequestDataOnSimObject(h, kReqUserOnGround, kDefUserOnGround, kSimUserObjectId,
                                                  kSimPeriodSecond);
     });
-    ASSERT_TRUE(waitFor([] { return oneSecondTick.exchange(false); }, 5s));
-    ASSERT_TRUE(waitFor([] { return oneSecondTick.exchange(false); }, 5s));  // and again a second later
+    ASSERT_TRUE(test::gf_waitUntil([] { return oneSecondTick.exchange(false); }, 5s));
+    ASSERT_TRUE(test::gf_waitUntil([] { return oneSecondTick.exchange(false); }, 5s));  // and again a second later
     EXPECT_TRUE(userDataValid.load());
     EXPECT_TRUE(userOnGround.load());
-    EXPECT_TRUE(waitFor([] { return !mainWindow.userTitle.get().empty(); }));
+    EXPECT_TRUE(test::gf_waitUntil([] { return !mainWindow.userTitle.get().empty(); }));
     // The ANSI text of the simulator arrives as UTF-8.
     EXPECT_EQ(mainWindow.userTitle.get(), "Mooney Bravo \xC3\xA9t\xC3\xA9");
     EXPECT_NE(log.text().find("SimConnect: User aircraft model: BE58"), std::string::npos);
@@ -253,7 +244,7 @@ TEST_F(SimClientWine, ATeleportOfMoreThanTenMilesOrALoadedFlightIsANewFlight) {
 
     SetUp();
     EXPECT_EQ(standIn->control("flightloaded"), "ok");
-    EXPECT_TRUE(waitFor([] { return exitReason.load() == ExitReason::NewFlight; }));
+    EXPECT_TRUE(test::gf_waitUntil([] { return exitReason.load() == ExitReason::NewFlight; }));
     EXPECT_EQ(restartDelaySeconds.load(), 30);
 }
 
@@ -279,14 +270,14 @@ TEST_F(SimClientWine, CreationIsAnsweredMatchedReleasedAndFrozen) {
 
     worker([](SimHandle h) { return SimConnect_RequestDataOnSimObjectType(h, kReqAiInRange, kDefAiInRange, 5000, 2); });
     std::vector<SimObjectEvent> events;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(test::gf_waitUntil([&] {
         for (const auto& e : gf_takeSimObjectEvents()) events.push_back(e);
         return !events.empty();
     }));
     EXPECT_EQ(events[0].kind, SimObjectEventKind::OwnLiveAppeared);
     EXPECT_EQ(events[0].objectId, id);
     EXPECT_EQ(events[0].key, 20012u);
-    ASSERT_TRUE(waitFor([&] { return objects()[0]["clientEvents"].size() == 3; }));
+    ASSERT_TRUE(test::gf_waitUntil([&] { return objects()[0]["clientEvents"].size() == 3; }));
     table = objects();
     EXPECT_TRUE(table[0]["released"].get<bool>());
     EXPECT_EQ(table[0]["clientEvents"], json::parse("[[215,1],[216,1],[217,1]]"));
@@ -297,7 +288,7 @@ TEST_F(SimClientWine, CreationIsAnsweredMatchedReleasedAndFrozen) {
     ASSERT_TRUE(gf_writeFlightPlan(path, 2, "LSZH", "EGLL"));
     const std::string windowsPath = gf_pathToUtf8(path);
     worker([&](SimHandle h) { return SimConnect_AISetAircraftFlightPlan(h, id, windowsPath.c_str(), kReqAiFlightPlan); });
-    ASSERT_TRUE(waitFor([&] { return !objects()[0]["flightPlan"].get<std::string>().empty(); }));
+    ASSERT_TRUE(test::gf_waitUntil([&] { return !objects()[0]["flightPlan"].get<std::string>().empty(); }));
     EXPECT_EQ(objects()[0]["flightPlan"].get<std::string>(), gf_flightPlanText(2, "LSZH", "EGLL"));
 
     // Removal.
@@ -305,7 +296,7 @@ TEST_F(SimClientWine, CreationIsAnsweredMatchedReleasedAndFrozen) {
         std::lock_guard lock(simQueueMutex);
         removeQueue.push_back(id);
     }
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(test::gf_waitUntil([&] {
         for (const auto& e : gf_takeSimObjectEvents()) events.push_back(e);
         return events.back().kind == SimObjectEventKind::Removed;
     }));
@@ -324,7 +315,7 @@ TEST_F(SimClientWine, ARefusedCreationGivesTheCreateFailedEvent) {
     request.key = 20013;
     gf_queueCreateAc(request);
     std::vector<SimObjectEvent> events;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(test::gf_waitUntil([&] {
         for (const auto& e : gf_takeSimObjectEvents()) events.push_back(e);
         return !events.empty();
     }));
@@ -338,7 +329,7 @@ TEST_F(SimClientWine, ADroppedLinkWithOrWithoutQuitEndsTheRunAsAClosedSimulator)
         SetUp();
         start();
         ASSERT_TRUE(setUpDone());
-        ASSERT_TRUE(waitFor([] { return simRunning.load(); }));
+        ASSERT_TRUE(test::gf_waitUntil([] { return simRunning.load(); }));
         ASSERT_EQ(standIn->control(how), "ok");
         thread.join();  // the thread ends by itself
         EXPECT_EQ(exitReason.load(), ExitReason::SimWasClosed) << how;

@@ -1,6 +1,7 @@
 #include "support/sim_link_fixture.h"
 
 #include <filesystem>
+#include <thread>
 
 #include "app/exit_reason.h"
 #include "app/window/main_window.h"
@@ -16,6 +17,15 @@
 #include "support/files.h"
 
 namespace vorn::test {
+
+bool gf_waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 LogMark::LogMark() {
     static const bool logOpen = [] {

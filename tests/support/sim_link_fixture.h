@@ -4,12 +4,18 @@
 // written to Log.txt during the test.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "support/fake_sim.h"
 
 namespace vorn::test {
+
+// Polls the condition every few milliseconds; false when the time-out passed.
+bool gf_waitUntil(const std::function<bool()>& condition,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 // The run's state of the simulator side back at its start, Log.txt open in
 // the current folder.
