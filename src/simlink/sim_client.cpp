@@ -1,6 +1,7 @@
 #include "simlink/sim_client.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -160,7 +161,11 @@ void lf_simLost() {
 }
 
 void lf_closeSimClient() {
-    lf_rememberUserStand();
+    try {
+        lf_rememberUserStand();
+    } catch (const std::exception& e) {
+        gf_logMarked(fmt::format("SimClient: the user's stand was not kept: {}", e.what()));
+    }
     simConnected.store(false);
     mainWindow.simLight.store(false);
     gf_invalidateArea(WindowArea::Panel);
@@ -259,6 +264,7 @@ void gf_resetSimLinkForRestart() {
     simRunning.store(false);
     simConnectHandle.store(nullptr);
     userObjectId.store(kRestartUserObjectId);
+    userHalfWingspan.store(std::nan(""));
     simRequestFailed.store(false);
     {
         std::lock_guard lock(simQueueMutex);
