@@ -161,5 +161,25 @@ TEST_F(SimClient, FramesSendTheQueuesAndOncePerSecondDataTicks) {
     EXPECT_TRUE(test::gf_waitUntil([] { return simFrameRate.load() == 42.0f; }));
 }
 
+TEST_F(SimClient, TheThreadSlotStartsStopsAndJoinsAndARestartResetsTheSimulatorSide) {
+    gf_startSimClient();
+    ASSERT_TRUE(connectedAndSetUp());
+    sim.send(test::gf_msgData(false, kReqUserPosition, 9, kDefUserAircraft, test::gf_userBlock(47.4, 8.5)));
+    ASSERT_TRUE(test::gf_waitUntil([] { return gf_requestUserAcPosition().latitude == 47.4; }));
+    gf_queueCabinLights(500, 1);
+    gf_requestSimClientStop();
+    gf_joinSimClient();
+    EXPECT_EQ(simConnectHandle.load(), nullptr);
+
+    gf_resetSimLinkForRestart();
+    EXPECT_EQ(userObjectId.load(), 2u);
+    EXPECT_FALSE(simRunning.load());
+    EXPECT_FALSE(simRequestFailed.load());
+    std::lock_guard lock(simQueueMutex);
+    EXPECT_EQ(latestUserData.latitude, 0.0);
+    EXPECT_TRUE(clientEventQueue.empty());
+    EXPECT_EQ(positionFillBuffer->size() + positionSendBuffer->size(), 0u);
+}
+
 }  // namespace
 }  // namespace vorn

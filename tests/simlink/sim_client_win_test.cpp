@@ -1,9 +1,11 @@
 // The SimClient thread against the simulator stand-in under Wine, with
 // assertions on the stand-in's journal.
 #include <windows.h>
+#include <pthread.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -344,20 +346,26 @@ TEST_F(SimClientWine, TheIdleThreadUsesLittleOfOneCore) {
     start();
     ASSERT_TRUE(setUpDone());
     std::this_thread::sleep_for(500ms);
-    auto cpu = [] {
+    // The SimClient thread's own CPU time (100 ns units).
+    const HANDLE handle = static_cast<HANDLE>(pthread_gethandle(thread.native_handle()));
+    auto cpu = [&] {
         FILETIME created, exited, kernel, user;
-        GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+        GetThreadTimes(handle, &created, &exited, &kernel, &user);
         auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-        return ticks(kernel) + ticks(user);  // 100 ns units
+        return ticks(kernel) + ticks(user);
     };
-    const uint64_t before = cpu();
-    const auto wallStart = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(3s);
-    const double cpuSeconds = static_cast<double>(cpu() - before) / 1e7;
-    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const double share = cpuSeconds / wallSeconds;
-    RecordProperty("idle_cpu_share", std::to_string(share));
-    EXPECT_LT(share, 0.05) << "the dispatching thread used " << share * 100 << "% of one core";
+    // Three windows of two seconds; the median is robust against a busy machine.
+    std::vector<double> shares;
+    for (int window = 0; window < 3; ++window) {
+        const uint64_t before = cpu();
+        const auto wallStart = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(2s);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        shares.push_back(static_cast<double>(cpu() - before) / 1e7 / wall);
+    }
+    RecordProperty("idle_cpu_shares", fmt::format("{:.4f} {:.4f} {:.4f}", shares[0], shares[1], shares[2]));
+    std::sort(shares.begin(), shares.end());
+    EXPECT_LT(shares[1], 0.05) << "the dispatching thread used " << shares[1] * 100 << "% of one core";
 }
 
 }  // namespace
