@@ -62,13 +62,6 @@ std::string lastUserStand;
 std::string userTitle;
 int frameCount = 0;
 
-bool lf_known(const LatLon& p) {
-    UserAircraftData d;
-    d.latitude = p.lat;
-    d.longitude = p.lon;
-    return d.positionKnown();
-}
-
 void lf_repaintPanel() { gf_invalidateArea(WindowArea::Panel); }
 
 void lf_newFlightStop() { gf_requestStop(ExitReason::NewFlight, kNewFlightDelaySeconds); }
@@ -272,7 +265,7 @@ void lf_onUserPosition(const RecvSimObjectData& d) {
         latestUserData = data;
     }
     const LatLon fix{data.latitude, data.longitude};
-    if (lf_known(lastUserFix) && gf_distanceNm(lastUserFix, fix) > kTeleportNm) {
+    if (gf_positionKnown(lastUserFix.lat, lastUserFix.lon) && gf_distanceNm(lastUserFix, fix) > kTeleportNm) {
         gf_logLine("Teleport");
         lf_newFlightStop();
     }

@@ -39,8 +39,10 @@ bool UserAircraftData::read(RecvBytes data, UserAircraftData& out) {
     return true;
 }
 
-bool UserAircraftData::positionKnown() const {
-    return std::fabs(latitude) > kKnownPositionDegrees || std::fabs(longitude) > kKnownPositionDegrees;
+bool gf_positionKnown(double lat, double lon) {
+    return std::fabs(lat) > kKnownPositionDegrees || std::fabs(lon) > kKnownPositionDegrees;
 }
+
+bool UserAircraftData::positionKnown() const { return gf_positionKnown(latitude, longitude); }
 
 }  // namespace vorn

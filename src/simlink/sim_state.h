@@ -32,6 +32,9 @@ struct UserAircraftData {
     bool positionKnown() const;
 };
 
+// A position counts as known when |latitude| or |longitude| is above 0.0001 degrees.
+bool gf_positionKnown(double latitude, double longitude);
+
 // The simulation runs ("Sim" 1); cleared by "Sim" 0, QUIT and a lost link.
 extern std::atomic<bool> simRunning;
 // A SimConnect request failed in this run; every frame then drops the queues.
