@@ -1,12 +1,14 @@
 #include "app/auto_range.h"
 
 #include "app/window/option_commands.h"
+#include "simlink/sim_state.h"
 
 namespace vorn {
 
 void gf_updateAutoRange() {
-    // No user aircraft state and no park airport are known yet.
-    gf_updateAutoRange(AutoRangeInput{});
+    // Worker thread: userAircraft is its own copy. No park airport is known
+    // until the parking side exists.
+    gf_updateAutoRange(AutoRangeInput{userOnGround.load(), userAircraft.altitude, std::nullopt});
 }
 
 }  // namespace vorn

@@ -24,7 +24,7 @@
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/task_limit.h"
-#include "simlink/flight_plan_folder.h"
+#include "simlink/flight_plan.h"
 
 namespace vorn {
 

@@ -1,8 +1,9 @@
 #pragma once
-// What the stand-in keeps of one connected client, and its answers to the
-// client's packets. Portable, so the behaviour is tested natively; the
-// transports only move bytes. New simulator behaviour (user aircraft, AI
-// objects, frames, system events) adds a handler to handlePacket and state here.
+// What the stand-in keeps of one connected client, the small world it shows
+// that client (the user aircraft and the AI objects), and its answers to the
+// client's packets and to control commands. Portable, so the behaviour is
+// tested natively; the transports only move bytes.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -32,6 +33,41 @@ struct OpenPolicy {
     std::optional<uint32_t> refuseWithException;
 };
 
+struct UserAircraft {
+    uint32_t objectId = 1;
+    double latitude = 47.4582;  // degrees
+    double longitude = 8.5555;
+    double altitude = 1416.0;   // feet
+    double altAboveGround = 0.0;
+    double groundSpeed = 0.0;   // knots
+    bool onGround = true;
+    std::string title = "Beechcraft Baron 58";
+    std::string model = "BE58";
+};
+
+// An AI object: created by the client or added by a control command (foreign).
+struct AiObject {
+    uint32_t objectId = 0;
+    std::string title;
+    std::string atcId;
+    double latitude = 0, longitude = 0, altitude = 0;
+    double altAboveGround = 0;
+    bool onGround = true;
+    bool foreign = false;
+    bool released = false;
+    uint32_t createSendId = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> clientEvents;  // event id, data
+    uint32_t positionsSet = 0;
+    std::string flightPlanPath;
+    std::string flightPlan;  // the file's content when it arrived
+};
+
+struct PeriodicRequest {
+    uint32_t requestId = 0;
+    uint32_t definitionId = 0;
+    uint32_t objectId = 0;
+};
+
 struct ClientState {
     bool opened = false;
     std::string applicationName;
@@ -41,10 +77,32 @@ struct ClientState {
     std::map<uint32_t, NotificationGroup> notificationGroups;   // group id -> members
     std::vector<ClientPacket> requests;                         // data requests, AI calls, client events
 
+    // The world.
+    bool running = true;  // "Sim" 1
+    UserAircraft user;
+    std::map<uint32_t, AiObject> objects;
+    uint32_t nextObjectId = 100;
+    bool refuseNextCreate = false;
+    std::vector<PeriodicRequest> everySecond;
+
     nlohmann::json summary() const;
+    nlohmann::json objectTable() const;
+    // The client's event id of a system event; none when not subscribed.
+    std::optional<uint32_t> subscribedId(const std::string& systemEvent) const;
 };
 
 // Applies one packet and returns the messages to send back.
 std::vector<Bytes> handlePacket(ClientState& state, const ClientPacket& packet, const OpenPolicy& policy);
+
+// The messages due every second (the replies of the requests with period second).
+std::vector<Bytes> secondTick(ClientState& state);
+// One simulator frame: EVENT_FRAME when the client subscribed "Frame".
+std::vector<Bytes> frameTick(ClientState& state, float frameRate);
+
+// A control command that acts on the client's world: move, teleport, pause,
+// resume, flightloaded, positionchanged, addai, removeai, refusecreate,
+// objects, title, model. Returns the messages to send; reply is the reply line
+// ("ok ..." or "error ..."); nothing at all when the verb is not one of these.
+std::optional<std::vector<Bytes>> handleWorldCommand(ClientState& state, const std::string& line, std::string& reply);
 
 }  // namespace standin

@@ -217,6 +217,67 @@ Bytes encodeEvent(uint32_t groupId, uint32_t eventId, uint32_t data) {
     return w.take();
 }
 
+Bytes encodeObjectAddRemove(uint32_t eventId, uint32_t objectId, uint32_t objectType) {
+    Writer w(28, MessageId::EventObjectAddRemove);
+    w.u32(12, 0xFFFFFFFFu);  // no group
+    w.u32(16, eventId);
+    w.u32(20, objectId);
+    w.u32(24, objectType);
+    return w.take();
+}
+
+Bytes encodeFrame(uint32_t eventId, float frameRate, float simSpeed) {
+    Writer w(32, MessageId::EventFrame);
+    w.u32(12, 0xFFFFFFFFu);
+    w.u32(16, eventId);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &frameRate, sizeof bits);
+    w.u32(24, bits);
+    std::memcpy(&bits, &simSpeed, sizeof bits);
+    w.u32(28, bits);
+    return w.take();
+}
+
+Bytes encodeSimObjectData(bool byType, const SimObjectDataHeader& h, const Bytes& data) {
+    Writer w(40 + data.size(), byType ? MessageId::SimObjectDataByType : MessageId::SimObjectData);
+    w.u32(12, h.requestId);
+    w.u32(16, h.objectId);
+    w.u32(20, h.definitionId);
+    w.u32(24, 0);
+    w.u32(28, h.entryNumber);
+    w.u32(32, h.outOf);
+    w.u32(36, 1);
+    Bytes bytes = w.take();
+    std::memcpy(bytes.data() + 40, data.data(), data.size());
+    return bytes;
+}
+
+DataBlock& DataBlock::i64(int64_t v) {
+    const auto u = static_cast<uint64_t>(v);
+    for (size_t i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::byte>((u >> (8 * i)) & 0xFF));
+    return *this;
+}
+
+DataBlock& DataBlock::f64(double v) {
+    int64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return i64(bits);
+}
+
+DataBlock& DataBlock::text(const std::string& s, size_t arraySize) {
+    for (size_t i = 0; i < arraySize; ++i)
+        bytes_.push_back(i + 1 < arraySize && i < s.size() ? static_cast<std::byte>(s[i]) : std::byte{0});
+    return *this;
+}
+
+DataBlock& DataBlock::textV(const std::string& s) {
+    for (const char c : s) bytes_.push_back(static_cast<std::byte>(c));
+    do {
+        bytes_.push_back(std::byte{0});
+    } while (bytes_.size() % 4 != 0);
+    return *this;
+}
+
 std::string toHex(std::span<const std::byte> bytes) {
     static const char* digits = "0123456789abcdef";
     std::string s;

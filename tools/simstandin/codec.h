@@ -41,7 +41,16 @@ DecodeResult decodeClientPacket(std::span<const std::byte> bytes);
 std::optional<size_t> completePacketLength(std::span<const std::byte> bytes, size_t maxPacket);
 
 // Received-message ids the stand-in sends.
-enum class MessageId : uint32_t { Exception = 1, Open = 2, Quit = 3, Event = 4 };
+enum class MessageId : uint32_t {
+    Exception = 1,
+    Open = 2,
+    Quit = 3,
+    Event = 4,
+    EventObjectAddRemove = 5,
+    EventFrame = 7,
+    SimObjectData = 8,
+    SimObjectDataByType = 9,
+};
 
 struct SimIdentity {
     std::string name = "Lockheed Martin Prepar3D v5";
@@ -55,6 +64,30 @@ Bytes encodeOpen(const SimIdentity& sim);
 Bytes encodeException(uint32_t exception, uint32_t sendId, uint32_t index);
 Bytes encodeQuit();
 Bytes encodeEvent(uint32_t groupId, uint32_t eventId, uint32_t data);
+Bytes encodeObjectAddRemove(uint32_t eventId, uint32_t objectId, uint32_t objectType);
+Bytes encodeFrame(uint32_t eventId, float frameRate, float simSpeed);
+// SIMOBJECT_DATA (or _BYTYPE): the fixed fields, then the definition's data.
+struct SimObjectDataHeader {
+    uint32_t requestId = 0;
+    uint32_t objectId = 0;
+    uint32_t definitionId = 0;
+    uint32_t entryNumber = 1;
+    uint32_t outOf = 1;
+};
+Bytes encodeSimObjectData(bool byType, const SimObjectDataHeader& header, const Bytes& data);
+
+// Little-endian data blocks of the definitions.
+class DataBlock {
+public:
+    DataBlock& f64(double v);
+    DataBlock& i64(int64_t v);
+    DataBlock& text(const std::string& s, size_t arraySize);  // cut to arraySize - 1
+    DataBlock& textV(const std::string& s);                    // NUL-terminated, padded to 4 bytes
+    const Bytes& bytes() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
 
 // Hex text of bytes (journal) and back (control channel); nothing for bad hex.
 std::string toHex(std::span<const std::byte> bytes);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "client_state.h"
 
@@ -184,7 +186,8 @@ TEST(StandinState, KeepsRegistrationsAndAnswersOpen) {
     priority.u32(16, 301).u32(20, 1);
     PacketBytes datum(544, 0x0C, 6);
     datum.u32(16, 409).text(20, "SIM ON GROUND").text(276, "Bool").u32(532, 2).u32(540, 0xFFFFFFFFu);
-    for (const auto* p : {&subscribe, &map, &add, &priority, &datum}) {
+    EXPECT_EQ(handlePacket(state, decode(subscribe), policy).size(), 1u);  // the "Sim" state at once
+    for (const auto* p : {&map, &add, &priority, &datum}) {
         EXPECT_TRUE(handlePacket(state, decode(*p), policy).empty());
     }
     EXPECT_EQ(state.subscriptions.at(201), "Sim");
@@ -202,6 +205,130 @@ TEST(StandinState, KeepsRegistrationsAndAnswersOpen) {
     EXPECT_EQ(at(replies[0], 12), 99u);
     EXPECT_EQ(at(replies[0], 16), 1u);
     EXPECT_FALSE(refused.opened);
+}
+
+
+// ---- the world a client sees --------------------------------------------------------
+
+ClientPacket packet(const PacketBytes& p) {
+    auto result = decodeClientPacket(p.bytes());
+    EXPECT_TRUE(result.packet) << result.error;
+    return *result.packet;
+}
+
+ClientPacket subscribe(uint32_t eventId, const std::string& name, uint32_t sendId) {
+    PacketBytes p(276, 0x17, sendId);
+    p.u32(16, eventId).text(20, name);
+    return packet(p);
+}
+
+ClientPacket create(const std::string& tail, uint32_t sendId, double lat, double lon) {
+    PacketBytes p(344, 0x29, sendId);
+    p.text(16, "Airbus A320 Swiss").text(272, tail).f64(284, lat).f64(292, lon).f64(300, 1500).u32(332, 1).u32(340, 104);
+    return packet(p);
+}
+
+ClientPacket byType(uint32_t radius, uint32_t sendId) {
+    PacketBytes p(32, 0x0F, sendId);
+    p.u32(16, 101).u32(20, 404).u32(24, radius).u32(28, 2);
+    return packet(p);
+}
+
+std::vector<std::string> atcIds(const std::vector<Bytes>& replies) {
+    std::vector<std::string> ids;
+    for (const Bytes& r : replies) {
+        EXPECT_EQ(at(r, 8), 9u);
+        ids.emplace_back(reinterpret_cast<const char*>(r.data() + 40 + 24));
+    }
+    return ids;
+}
+
+TEST(StandinWorld, SimStateIsToldOnSubscriptionAndPauseSwitchesIt) {
+    ClientState state;
+    const auto replies = handlePacket(state, subscribe(201, "Sim", 2), {});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(at(replies[0], 8), 4u);
+    EXPECT_EQ(at(replies[0], 16), 201u);
+    EXPECT_EQ(at(replies[0], 20), 1u);
+    std::string reply;
+    const auto paused = handleWorldCommand(state, "pause", reply);
+    ASSERT_TRUE(paused);
+    ASSERT_EQ(paused->size(), 1u);
+    EXPECT_EQ(at((*paused)[0], 20), 0u);
+    EXPECT_FALSE(handleWorldCommand(state, "nonsense", reply));
+}
+
+TEST(StandinWorld, CreatedObjectIsAnnouncedThenInRangeWithItsTailNumber) {
+    ClientState state;
+    handlePacket(state, subscribe(202, "ObjectAdded", 2), {});
+    handlePacket(state, subscribe(203, "ObjectRemoved", 3), {});
+    const auto added = handlePacket(state, create("SWR12", 4, state.user.latitude, state.user.longitude), {});
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(at(added[0], 8), 5u);
+    EXPECT_EQ(at(added[0], 16), 202u);
+    const uint32_t id = at(added[0], 20);
+    EXPECT_EQ(at(added[0], 24), 2u);
+    EXPECT_EQ(atcIds(handlePacket(state, byType(1000, 5), {})), (std::vector<std::string>{"USER", "SWR12"}));
+
+    std::string reply;
+    handleWorldCommand(state, "addai DLH4 1.0 500", reply);  // one mile north
+    EXPECT_EQ(atcIds(handlePacket(state, byType(1000, 6), {})), (std::vector<std::string>{"USER", "SWR12"}));
+    EXPECT_EQ(atcIds(handlePacket(state, byType(2000, 7), {})),
+              (std::vector<std::string>{"USER", "SWR12", "DLH4"}));
+
+    PacketBytes remove(24, 0x2C, 8);
+    remove.u32(16, id).u32(20, 105);
+    const auto removed = handlePacket(state, packet(remove), {});
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(at(removed[0], 16), 203u);
+    EXPECT_EQ(at(removed[0], 20), id);
+}
+
+TEST(StandinWorld, ARefusedCreationCarriesItsSendId) {
+    ClientState state;
+    std::string reply;
+    handleWorldCommand(state, "refusecreate", reply);
+    const auto refused = handlePacket(state, create("SWR13", 17, 47, 8), {});
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(at(refused[0], 8), 1u);
+    EXPECT_EQ(at(refused[0], 12), 22u);
+    EXPECT_EQ(at(refused[0], 16), 17u);
+    EXPECT_TRUE(state.objects.empty());
+}
+
+TEST(StandinWorld, FlightPlanContentIsKeptWhenItArrives) {
+    ClientState state;
+    handlePacket(state, create("SWR14", 2, 47, 8), {});
+    const uint32_t id = state.objects.begin()->first;
+    const std::string path = "standin-plan-test.pln";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<plan/>\r\n";
+    }
+    PacketBytes plan(284, 0x2D, 3);
+    plan.u32(16, id).text(20, path).u32(280, 110);
+    handlePacket(state, packet(plan), {});
+    std::remove(path.c_str());
+    EXPECT_EQ(state.objects.at(id).flightPlan, "<plan/>\r\n");
+    EXPECT_EQ(state.objectTable()[0]["flightPlan"], "<plan/>\r\n");
+}
+
+TEST(StandinWorld, UserDataAnswersOnceAndEverySecond) {
+    ClientState state;
+    PacketBytes once(48, 0x0E, 2);
+    once.u32(16, 109).u32(20, 403).u32(24, 0).u32(28, 1);
+    const auto reply = handlePacket(state, packet(once), {});
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_EQ(reply[0].size(), 40u + 96u);
+    EXPECT_EQ(at(reply[0], 12), 109u);
+    PacketBytes second(48, 0x0E, 3);
+    second.u32(16, 108).u32(20, 409).u32(24, 0).u32(28, 4);
+    EXPECT_TRUE(handlePacket(state, packet(second), {}).empty());
+    const auto tick = secondTick(state);
+    ASSERT_EQ(tick.size(), 1u);
+    EXPECT_EQ(at(tick[0], 12), 108u);
+    handlePacket(state, subscribe(204, "Frame", 4), {});
+    EXPECT_EQ(frameTick(state, 40.0f).size(), 1u);
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ namespace {
 constexpr size_t kMaxPacket = 1 << 20;     // bytes
 constexpr DWORD kPipeBufferSize = 65536;   // bytes
 constexpr size_t kReadChunk = 4096;        // bytes
+constexpr DWORD kFrameMs = 25;             // 40 simulator frames per second
+constexpr int kFramesPerSecond = 40;
+constexpr float kFrameRate = 40.0f;
 
 struct Options {
     std::string pipeName = "Lockheed Martin Prepar3D v5\\SimConnect";
@@ -176,8 +179,40 @@ public:
         std::lock_guard lock(stateMutex_);
         return state_.summary();
     }
+    // A world command on this client; nothing when the verb is not one.
+    std::optional<std::string> worldCommand(const std::string& line) {
+        std::string reply;
+        std::optional<std::vector<Bytes>> messages;
+        {
+            std::lock_guard lock(stateMutex_);
+            messages = handleWorldCommand(state_, line, reply);
+        }
+        if (!messages) return std::nullopt;
+        for (const Bytes& m : *messages) send(m, "reply to " + line);
+        return reply;
+    }
 
 private:
+    // Frames at a steady rate and the once-per-second replies, until the link ends.
+    void tick(const std::atomic<bool>& ended) {
+        int frame = 0;
+        while (!ended.load()) {
+            ::Sleep(kFrameMs);
+            std::vector<Bytes> due;
+            {
+                std::lock_guard lock(stateMutex_);
+                due = frameTick(state_, kFrameRate);
+                if (++frame % kFramesPerSecond == 0) {
+                    auto second = secondTick(state_);
+                    due.insert(due.end(), second.begin(), second.end());
+                }
+            }
+            for (const Bytes& m : due) {
+                if (!link_->write(m)) return;
+            }
+        }
+    }
+
     Server& server_;
     const int id_;
     std::unique_ptr<Link> link_;
@@ -247,6 +282,16 @@ private:
 };
 
 void Session::run() {
+    std::atomic<bool> ended{false};
+    std::thread ticker([this, &ended] { tick(ended); });
+    struct EndTicker {
+        std::atomic<bool>& ended;
+        std::thread& ticker;
+        ~EndTicker() {
+            ended = true;
+            ticker.join();
+        }
+    } endTicker{ended, ticker};
     Bytes pending;
     std::vector<std::byte> chunk(kReadChunk);
     for (;;) {
@@ -366,9 +411,18 @@ std::string Server::command(const std::string& line) {
         in.clear();
         return v;
     };
-    if (verb.empty()) {
-        return "error empty command";
-    } else if (verb == "drop") {
+    if (verb.empty()) return "error empty command";
+    {
+        std::optional<std::string> worldReply;
+        for (const auto& session : sessions()) {
+            if (auto r = session->worldCommand(line)) worldReply = r;
+        }
+        if (worldReply) {
+            journal_.write(entry);
+            return *worldReply;
+        }
+    }
+    if (verb == "drop") {
         for (const auto& session : sessions()) session->drop();
     } else if (verb == "quit") {
         sendToAll(encodeQuit(), "QUIT");

@@ -1,0 +1,233 @@
+#include "simlink/sim_queues.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/exit_reason.h"
+#include "app/window/status_line.h"
+#include "core/log.h"
+#include "core/time_text.h"
+#include "simlink/sim_ids.h"
+#include "simlink/simconnect/simconnect.h"
+
+namespace vorn {
+
+std::mutex simQueueMutex;
+std::vector<ClientEventRequest> clientEventQueue;
+std::vector<CreateAcRequest> createQueue;
+std::vector<uint32_t> removeQueue;
+
+namespace {
+std::vector<AiPositionSet> gPositionBufferA;
+std::vector<AiPositionSet> gPositionBufferB;
+
+// Room every list gets at the start of a traffic run.
+constexpr size_t kReservedEntries = 256;
+// Seconds before a restart after a failed request.
+constexpr int32_t kRequestErrorRestartSeconds = 9;
+}  // namespace
+
+std::vector<AiPositionSet>* positionFillBuffer = &gPositionBufferA;
+std::vector<AiPositionSet>* positionSendBuffer = &gPositionBufferB;
+
+std::mutex simObjectEventMutex;
+std::vector<SimObjectEvent> simObjectEvents;
+
+std::vector<PendingCreate> pendingCreates;
+
+void gf_queueClientEvent(const ClientEventRequest& request) {
+    std::lock_guard lock(simQueueMutex);
+    clientEventQueue.push_back(request);
+}
+
+void gf_queueLights(uint32_t objectId, const uint32_t values[7]) {
+    static constexpr uint32_t kLightEvents[7] = {kClientNavLightsSet,     kClientBeaconLightsSet,
+                                                 kClientLandingLightsSet, kClientTaxiLightsSet,
+                                                 kClientStrobesSet,       kClientLogoLightsSet,
+                                                 kClientCabinLightsSet};
+    std::lock_guard lock(simQueueMutex);
+    for (size_t i = 0; i < 7; ++i) clientEventQueue.push_back({objectId, kLightEvents[i], values[i]});
+}
+
+void gf_queueCabinLights(uint32_t objectId, uint32_t value) {
+    gf_queueClientEvent({objectId, kClientCabinLightsSet, value});
+}
+
+void gf_queueCreateAc(const CreateAcRequest& request) {
+    std::lock_guard lock(simQueueMutex);
+    createQueue.push_back(request);
+}
+
+UserAircraftData gf_requestUserAcPosition() {
+    std::lock_guard lock(simQueueMutex);
+    if (!simRequestFailed.load()) {
+        if (SimConnect_RequestDataOnSimObject(simConnectHandle.load(), kReqUserPosition, kDefUserAircraft,
+                                              kSimUserObjectId, kSimPeriodOnce) != kSimOk) {
+            gf_logMarked("SimConnect request user ac position fails");
+            gf_onSimConnectRequestError();
+        }
+    }
+    return latestUserData;
+}
+
+void gf_requestUserAcTitleAndModel() {
+    std::lock_guard lock(simQueueMutex);
+    const SimHandle handle = simConnectHandle.load();
+    if (SimConnect_RequestDataOnSimObject(handle, kReqUserTitle, kDefUserTitle, kSimUserObjectId, kSimPeriodOnce) !=
+        kSimOk) {
+        gf_logMarked("SimConnect request user ac title fails");
+        gf_onSimConnectRequestError();
+    }
+    if (SimConnect_RequestDataOnSimObject(handle, kReqUserModel, kDefUserModel, kSimUserObjectId, kSimPeriodOnce) !=
+        kSimOk) {
+        gf_logMarked("SimConnect reques user ac model fails");
+        gf_onSimConnectRequestError();
+    }
+}
+
+void gf_onSimConnectRequestError() {
+    gf_setStatusLine("SimConnect request error", true);
+    simRequestFailed.exchange(true);
+    gf_requestStop(ExitReason::SimConnectError, kRequestErrorRestartSeconds);
+}
+
+void gf_pushSimObjectEvent(const SimObjectEvent& event) {
+    std::lock_guard lock(simObjectEventMutex);
+    simObjectEvents.push_back(event);
+}
+
+std::vector<SimObjectEvent> gf_takeSimObjectEvents() {
+    std::vector<SimObjectEvent> taken;
+    std::lock_guard lock(simObjectEventMutex);
+    taken.swap(simObjectEvents);
+    return taken;
+}
+
+namespace {
+
+void lf_dropQueuedLocked() {
+    positionSendBuffer->clear();
+    clientEventQueue.clear();
+    createQueue.clear();
+    removeQueue.clear();
+}
+
+void lf_sendPositionsLocked(SimHandle handle) {
+    const uint32_t user = userObjectId.load();
+    for (const AiPositionSet& p : *positionSendBuffer) {
+        if (p.objectId <= user) continue;
+        const double block[8] = {p.latitude, p.longitude,     p.pitch,       p.bank,
+                                 p.heading,  p.altitude,      p.verticalSpeed, p.trueAirspeed};
+        SimConnect_SetDataOnSimObject(handle, kDefAiPosition, p.objectId, 0, 0, kAiPositionBlockSize, block);
+    }
+    positionSendBuffer->clear();
+}
+
+void lf_sendClientEventsLocked(SimHandle handle) {
+    for (const ClientEventRequest& e : clientEventQueue) {
+        const bool flaps = e.eventId == kClientFlapsSet;
+        if (flaps) SimConnect_AIReleaseControl(handle, e.objectId, kReqAiReleaseControl);
+        if (SimConnect_TransmitClientEvent(handle, e.objectId, e.eventId, e.value, kNotificationGroup, 0) == kSimOk) {
+            if (flaps) SimConnect_AIReleaseControl(handle, e.objectId, kReqAiReleaseControl);
+        } else {
+            gf_setStatusLine(fmt::format("SimConnect TransmitClientEvent: {} fails", e.eventId), true);
+        }
+    }
+    clientEventQueue.clear();
+}
+
+void lf_sendRemovalsLocked(SimHandle handle) {
+    const uint32_t user = userObjectId.load();
+    for (const uint32_t id : removeQueue) {
+        if (id <= user) {
+            gf_logMarked(fmt::format("SimConnect call to remove ac with objectid {}", id));
+            continue;
+        }
+        if (SimConnect_AIRemoveObject(handle, id, kReqAiRemove) != kSimOk) {
+            gf_logMarked(
+                fmt::format("{} !SimConnect call to remove AI ac from sim failed, id {}?", gf_timeOfDayNow(), id));
+            gf_onSimConnectRequestError();
+        }
+    }
+    removeQueue.clear();
+}
+
+}  // namespace
+
+void lf_createAcInSim(const CreateAcRequest& request) {
+    const SimHandle handle = simConnectHandle.load();
+    const std::string title(request.containerTitle);
+    if (SimConnect_AICreateNonATCAircraft(handle, title.c_str(), request.callsign.c_str(), request.position,
+                                          kReqAiCreate) != kSimOk) {
+        gf_logMarked(fmt::format("! Simcon call to create ac in sim failed, hexid:{}, liv: '{}', callsign: {})",
+                                 request.key, title, request.callsign));
+        gf_onSimConnectRequestError();
+        return;
+    }
+    uint32_t sendId = 0;
+    if (SimConnect_GetLastSentPacketID(handle, &sendId) != kSimOk) {
+        gf_logMarked("GetLastSentPacketID");
+        sendId = 0;
+    }
+    pendingCreates.push_back({sendId, request.key, request.callsign, std::chrono::steady_clock::now()});
+}
+
+void lf_expirePendingCreates(std::chrono::steady_clock::time_point now) {
+    std::erase_if(pendingCreates, [&](const PendingCreate& p) {
+        if (now - p.sentAt < kPendingCreateTimeout) return false;
+        gf_logMarked(fmt::format("Creation of '{}' (send id {}) never answered by the simulator, given up",
+                                 p.callsign, p.sendId));
+        return true;
+    });
+}
+
+void lf_onFrame() {
+    if (!pendingCreates.empty()) lf_expirePendingCreates(std::chrono::steady_clock::now());
+    if (simRequestFailed.load()) {
+        std::unique_lock lock(simQueueMutex, std::try_to_lock);
+        if (lock.owns_lock()) lf_dropQueuedLocked();
+        return;
+    }
+    std::unique_lock lock(simQueueMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    const SimHandle handle = simConnectHandle.load();
+    lf_sendPositionsLocked(handle);
+    lf_sendClientEventsLocked(handle);
+    // A failed creation flags the failure; the rest of this frame still goes out.
+    for (const CreateAcRequest& request : createQueue) lf_createAcInSim(request);
+    createQueue.clear();
+    lf_sendRemovalsLocked(handle);
+}
+
+void gf_reserveSimQueues() {
+    {
+        std::lock_guard lock(simQueueMutex);
+        for (auto* list : {&gPositionBufferA, &gPositionBufferB}) {
+            if (list->capacity() < kReservedEntries) list->reserve(kReservedEntries);
+        }
+        if (createQueue.capacity() < kReservedEntries) createQueue.reserve(kReservedEntries);
+        if (removeQueue.capacity() < kReservedEntries) removeQueue.reserve(kReservedEntries);
+    }
+    if (pendingCreates.capacity() < kReservedEntries) pendingCreates.reserve(kReservedEntries);
+    simRequestFailed.exchange(false);
+}
+
+void gf_resetSimQueues() {
+    {
+        std::lock_guard lock(simObjectEventMutex);
+        simObjectEvents.clear();
+    }
+    std::lock_guard lock(simQueueMutex);
+    gPositionBufferA.clear();
+    gPositionBufferB.clear();
+    positionFillBuffer = &gPositionBufferA;
+    positionSendBuffer = &gPositionBufferB;
+    clientEventQueue.clear();
+    createQueue.clear();
+    removeQueue.clear();
+    pendingCreates.clear();
+}
+
+}  // namespace vorn
