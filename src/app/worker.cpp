@@ -20,7 +20,7 @@
 #include "app/window/main_window.h"
 #include "app/window/status_line.h"
 #include "app/window/window_surface.h"
-#include "app/window_topmost.h"
+#include "app/window/control_surface.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/task_limit.h"
