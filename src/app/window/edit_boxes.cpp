@@ -21,8 +21,6 @@ namespace vorn {
 
 namespace {
 
-// A new install path restarts the run after this many seconds.
-constexpr int32_t kInstallPathRestartSeconds = 3;
 constexpr size_t kCallsignMinBytes = 4;
 constexpr size_t kCallsignMaxBytes = 8;
 constexpr size_t kAirportCodeBytes = 4;
@@ -57,7 +55,7 @@ void lf_processInstallPath(std::string_view path) {
     }
     gf_setSetting(SIM_INSTALL_PATH, std::string(path));
     lf_message(fmt::format("Install path exists, {} will restart", kProgramId));
-    gf_requestStop(ExitReason::NewSettings, kInstallPathRestartSeconds);
+    gf_requestInstallPathRestart();
 }
 
 void lf_processBlockCallsign() {

@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/paths.h"
 #include "support/files.h"
 #include "support/program_win.h"
 #include "support/window_driver_win.h"
@@ -24,6 +25,7 @@ using test::waitUntil;
 using test::WindowDriver;
 
 constexpr auto kStartTimeout = 20s;
+const std::string kStartedLine = "RealTraffic not detected at this PC";
 constexpr auto kExitTimeout = 15s;
 constexpr auto kShowTimeout = 3s;
 // No message may keep the GUI thread longer than this.
@@ -33,8 +35,8 @@ constexpr COLORREF kYellowText = RGB(255, 255, 0);
 // The start of the status strip, where every message begins (nothing else there is yellow).
 constexpr RECT kStatusStrip{0, 444, 40, 480};
 constexpr int kTextTolerance = 60;
-// Where the first letter of every message stands.
-constexpr RECT kFirstLetter{2, 452, 14, 472};
+// The text part of the status line.
+constexpr RECT kStatusLine{0, 444, 600, 480};
 
 fs::path parametersFile() {
     wchar_t appData[MAX_PATH] = {};
@@ -66,19 +68,20 @@ std::string savedValue(const std::string& key) {
     return "(missing)";
 }
 
-// One started program with its window, from a fresh folder and without a settings file.
+// One started program with its window, from a fresh program folder whose
+// settings name only the install path, once its start-up is done.
 class MainWindowGuiTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::error_code ec;
-        fs::remove(parametersFile(), ec);
-        dir_ = test::freshDir();
-        fs::create_directories(dir_ / "docs");
+        dir_ = test::programDir();
+        test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir_)}});
         program_ = std::make_unique<RunningProgram>(test::programExe(), dir_);
         window_ = program_->waitWindow(L"Corvane_P3D", kStartTimeout);
         ASSERT_NE(window_, nullptr);
         driver_ = std::make_unique<WindowDriver>(window_);
         ASSERT_TRUE(waitUntil([this] { return driver_->control(32858) != nullptr; }, kShowTimeout));
+        // The run's start-up enables the controls and ends with the live-traffic detection.
+        ASSERT_TRUE(test::waitForLogLine(dir_, kStartedLine, 1, kStartTimeout)) << test::readFile(dir_ / "Log.txt");
     }
     void TearDown() override {
         if (driver_) {
@@ -121,28 +124,29 @@ struct ControlRow {
     bool enabled;
 };
 
-// Every control as a user sees it after the window is made, before the run's
-// start-up enables the rest (combo heights are with the list dropped).
+// Every control as a user sees it once the run's start-up has enabled the
+// controls, with AUTO_RANGE on and no callsign blocked (combo heights are with
+// the list dropped).
 const std::vector<ControlRow> kControls{
-    {32788, L"Edit", 111, 119, 1200, 16, false},    {32797, L"Button", 5, 149, 12, 12, true},
+    {32788, L"Edit", 111, 119, 1200, 16, true},    {32797, L"Button", 5, 149, 12, 12, true},
     {32798, L"Button", 217, 149, 12, 12, true},     {32799, L"Button", 450, 149, 12, 12, true},
     {32800, L"Button", 536, 149, 12, 12, true},     {32779, L"Button", 652, 149, 12, 12, true},
     {32771, L"Button", 748, 149, 12, 12, true},     {32801, L"Button", 5, 177, 12, 12, true},
     {32802, L"Button", 217, 177, 12, 12, true},     {32778, L"Button", 652, 177, 12, 12, true},
-    {32777, L"Button", 748, 177, 12, 12, true},     {32808, L"ComboBox", 217, 198, 40, 120, true},
+    {32777, L"Button", 748, 177, 12, 12, false},     {32808, L"ComboBox", 217, 198, 40, 120, true},
     {32809, L"Button", 323, 205, 12, 12, true},     {32810, L"Button", 430, 205, 12, 12, true},
     {32811, L"Button", 536, 205, 12, 12, true},     {32775, L"Button", 652, 205, 12, 12, true},
-    {32773, L"Button", 748, 205, 12, 12, true},     {32818, L"ComboBox", 217, 226, 50, 200, true},
+    {32773, L"Button", 748, 205, 12, 12, true},     {32818, L"ComboBox", 217, 226, 50, 200, false},
     {32819, L"Button", 323, 233, 12, 12, true},     {32820, L"ComboBox", 455, 226, 70, 230, true},
     {32834, L"Button", 217, 289, 12, 12, true},     {32833, L"Button", 323, 289, 12, 12, true},
-    {32835, L"Button", 430, 289, 12, 12, true},     {32828, L"Edit", 217, 259, 100, 16, false},
+    {32835, L"Button", 430, 289, 12, 12, true},     {32828, L"Edit", 217, 259, 100, 16, true},
     {32829, L"Button", 323, 257, 70, 20, false},    {32846, L"ComboBox", 323, 310, 55, 144, true},
     {32847, L"ComboBox", 536, 310, 55, 144, true},  {32839, L"Edit", 217, 343, 50, 16, false},
     {32840, L"ComboBox", 353, 338, 45, 144, true},  {32841, L"ComboBox", 566, 338, 70, 230, true},
     {32856, L"Button", 652, 317, 12, 12, true},     {32852, L"Button", 5, 373, 12, 12, true},
     {32854, L"Button", 71, 373, 12, 12, true},      {32851, L"Button", 151, 373, 12, 12, true},
     {32848, L"Edit", 323, 371, 34, 16, false},      {32850, L"Button", 430, 373, 12, 12, true},
-    {32855, L"Edit", 566, 371, 34, 16, false},      {32838, L"Button", 758, 341, 90, 20, false},
+    {32855, L"Edit", 566, 371, 34, 16, false},      {32838, L"Button", 758, 341, 90, 20, true},
     {32858, L"Button", 758, 369, 90, 20, false},
 };
 
@@ -304,23 +308,28 @@ TEST_F(MainWindowGuiTest, EditBoxesTakeTheirInputOnEnter) {
 
     driver_->typeAndEnter(32855, L"3.3");  // no park airport: Enter is swallowed
     EXPECT_EQ(driver_->text(32855), L"3.3");
-    EXPECT_TRUE(waitSaved("MAX_FIT", "(missing)")) << saved("MAX_FIT");
+    EXPECT_TRUE(waitSaved("MAX_FIT", "47")) << saved("MAX_FIT");
 
     const fs::path missing = dir_ / "no such folder";
     driver_->typeAndEnter(32788, missing.wstring());
     EXPECT_TRUE(waitLog("This install path does not exist: "));
-    EXPECT_TRUE(waitSaved("SIM_INSTALL_PATH", "(missing)")) << saved("SIM_INSTALL_PATH");
-    driver_->typeAndEnter(32788, dir_.wstring());
+    EXPECT_TRUE(waitSaved("SIM_INSTALL_PATH", gf_pathToUtf8(dir_))) << saved("SIM_INSTALL_PATH");
+    const fs::path docs = dir_ / "docs";
+    driver_->typeAndEnter(32788, docs.wstring());
     EXPECT_TRUE(waitLog("Install path exists, Corvane_P3D will restart"));
-    EXPECT_TRUE(waitSaved("SIM_INSTALL_PATH", dir_.string())) << saved("SIM_INSTALL_PATH");
+    EXPECT_TRUE(waitSaved("SIM_INSTALL_PATH", gf_pathToUtf8(docs))) << saved("SIM_INSTALL_PATH");
     EXPECT_TRUE(waitLog("Exiting: NEW SETTINGS"));
 }
 
 TEST_F(MainWindowGuiTest, CloseShowsItsMessageAtOnce) {
-    ASSERT_TRUE(waitStatusShown(false));
+    // The start-up's message stands; the closing message replaces it.
+    const int before = test::countScreenPixels(window_, kStatusLine, kYellowText, kTextTolerance);
+    ASSERT_GT(before, 0);
     driver_->send(window_, WM_CLOSE, 0, 0);
     // Shown before the close click is answered; looked at once, before the program ends.
-    EXPECT_GT(test::countScreenPixels(window_, kFirstLetter, kYellowText, kTextTolerance), 0);
+    const int after = test::countScreenPixels(window_, kStatusLine, kYellowText, kTextTolerance);
+    EXPECT_GT(after, 0);
+    EXPECT_NE(after, before);
     EXPECT_EQ(program_->waitExit(kExitTimeout), std::optional<DWORD>(0));
     EXPECT_TRUE(logHas("Exiting: USER CLOSED SIM"));
 }
