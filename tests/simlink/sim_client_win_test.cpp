@@ -342,6 +342,11 @@ TEST_F(SimClientWine, ADroppedLinkWithOrWithoutQuitEndsTheRunAsAClosedSimulator)
     }
 }
 
+// An idle thread measures 2-3% of one core on a quiet machine; Wine's Sleep
+// costs more while the machine is busy (parallel tests, builds). A loop that
+// stopped sleeping takes the whole core, far above this.
+constexpr double kIdleShareLimit = 0.25;
+
 TEST_F(SimClientWine, TheIdleThreadUsesLittleOfOneCore) {
     start();
     ASSERT_TRUE(setUpDone());
@@ -365,7 +370,7 @@ TEST_F(SimClientWine, TheIdleThreadUsesLittleOfOneCore) {
     }
     RecordProperty("idle_cpu_shares", fmt::format("{:.4f} {:.4f} {:.4f}", shares[0], shares[1], shares[2]));
     std::sort(shares.begin(), shares.end());
-    EXPECT_LT(shares[1], 0.05) << "the dispatching thread used " << shares[1] * 100 << "% of one core";
+    EXPECT_LT(shares[1], kIdleShareLimit) << "the dispatching thread used " << shares[1] * 100 << "% of one core";
 }
 
 }  // namespace
