@@ -80,7 +80,7 @@ class TrafficRunGuiTest : public testing::Test {
 protected:
     void SetUp() override {
         dir = test::programDir();
-        standIn = std::make_unique<test::StandIn>(test::freshDir(), "--pipe none --tcp4 0");
+        standIn = std::make_unique<test::StandIn>(test::freshDir("traffic_run_standin"), "--pipe none --tcp4 0");
         ASSERT_TRUE(standIn->ready());
         test::writeFile(dir / "SimConnect.cfg", "[SimConnect]\r\nProtocol=IPv4\r\nAddress=localhost\r\nPort=" +
                                                     std::to_string(standIn->tcp4Port()) + "\r\n");
