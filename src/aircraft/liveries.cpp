@@ -6,6 +6,8 @@ namespace vorn {
 // requested or reported.
 void gf_scanLiveries() {}
 void gf_clearRequestedLiveryTitles() {}
+void gf_reserveLiveryTables() {}
+void gf_clearLiveryTables() {}
 void gf_liveryMatchingSummary() {}
 void gf_logUnmatchedAircraft() {}
 

@@ -9,6 +9,10 @@ namespace vorn {
 void gf_scanLiveries();
 // Empties the map of livery titles requested per aircraft id.
 void gf_clearRequestedLiveryTitles();
+// Room in the livery tables for a run.
+void gf_reserveLiveryTables();
+// Empties the livery tables and marks the scanned liveries as not processed.
+void gf_clearLiveryTables();
 // Writes the livery matching summary to Log.txt.
 void gf_liveryMatchingSummary();
 // Writes the aircraft without a livery match to Log.txt.

@@ -1,11 +1,10 @@
 #pragma once
 // The traffic run: the simulator link, the live-traffic link and readers, and
 // the main loop. Returns when the run is stopping.
-#include <stop_token>
 
 namespace vorn {
 
-void lf_trafficRun(std::stop_token stopToken);
+void lf_runTraffic();
 
 // Before a restart: the main loop's counters, requests and flags back to their
 // start values.

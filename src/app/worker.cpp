@@ -62,7 +62,7 @@ void lf_prepareRun() {
 }
 
 // Steps 1 to 9; false when the run was found stopping during the start-up.
-bool lf_runSequence(std::stop_token stopToken) {
+bool lf_runSequence() {
     lf_checkProgramFolder();
     lf_startUp();
     lf_checkStockAirportsPath();
@@ -73,16 +73,16 @@ bool lf_runSequence(std::stop_token stopToken) {
     lf_prepareAirports();
     if (gf_isStopping()) return false;
     lf_prepareRun();
-    lf_trafficRun(stopToken);
+    lf_runTraffic();
     return true;
 }
 
 }  // namespace
 
-void lf_workerThread(std::stop_token stopToken) {
+void lf_workerThread(std::stop_token /*stopToken*/) {
     bool stoppedDuringStartUp = false;
     try {
-        stoppedDuringStartUp = !lf_runSequence(stopToken);
+        stoppedDuringStartUp = !lf_runSequence();
     } catch (const InstallPathError& e) {
         gf_setErrorStatus(e.what());
         gf_recordSystemError(false);

@@ -2,7 +2,12 @@
 
 namespace vorn {
 
-// Until the readers exist none runs: there is nothing to stop, wait for or reset.
+// Until the readers exist none runs: there is nothing to start, check, stop,
+// wait for or reset.
+void gf_startQnhReader(uint16_t) {}
+void gf_startTrafficReader(uint16_t) {}
+void gf_checkReadersAlive() {}
+void gf_collectCallsigns() {}
 void gf_stopReaders() {}
 void gf_waitForReadersToEnd() {}
 void gf_resetReadersForRestart() {}

@@ -1,8 +1,19 @@
 #pragma once
-// The two UDP readers (Traffic Reader on 49005, QNH Reader on 49004): what
-// closing down and the restart ask of them.
+// The two UDP readers (Traffic Reader on 49005, QNH Reader on 49004).
+#include <cstdint>
 
 namespace vorn {
+
+inline constexpr uint16_t kQnhReaderPort = 49004;
+inline constexpr uint16_t kTrafficReaderPort = 49005;
+
+// Start the reader threads (detached; they end on their stop flags).
+void gf_startQnhReader(uint16_t port);
+void gf_startTrafficReader(uint16_t port);
+// Checks that both readers still receive; a silent one is reported.
+void gf_checkReadersAlive();
+// Empties the Traffic Reader's record of seen callsigns and starts collecting.
+void gf_collectCallsigns();
 
 // Sets the stop flags of both readers.
 void gf_stopReaders();

@@ -19,6 +19,8 @@ std::wstring programExe();
 std::wstring hookedProgramExe();
 // WM_APP+16 to the hooked program: enter the current folder as install path.
 inline constexpr UINT kMsgTestEnterInstallPath = WM_APP + 16;
+// WM_APP+17: log "Test: second {secondCount} sim light {0|1}".
+inline constexpr UINT kMsgTestLogLoopState = WM_APP + 17;
 
 // A fresh folder that the program accepts as its own (it holds "docs").
 std::filesystem::path programDir();

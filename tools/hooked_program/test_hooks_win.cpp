@@ -2,6 +2,8 @@
 // message queue sees each message before the window procedure does:
 //   WM_APP+16  the user entered the current folder as the install path
 //              (an existing path: the run restarts).
+//   WM_APP+17  log "Test: second {secondCount} sim light {0|1}": what the
+//              main loop counted and whether the panel's Sim light is on.
 #include <windows.h>
 
 #include <filesystem>
@@ -9,7 +11,10 @@
 #include <fmt/format.h>
 
 #include "app/exit_reason.h"
+#include "app/window/main_window.h"
+#include "app/window/window_requests.h"
 #include "app/window/status_line.h"
+#include "core/log.h"
 #include "core/paths.h"
 #include "core/product.h"
 #include "core/settings.h"
@@ -17,6 +22,7 @@
 namespace {
 
 constexpr UINT kMsgEnterInstallPath = WM_APP + 16;
+constexpr UINT kMsgLogLoopState = WM_APP + 17;
 
 void lf_enterInstallPath() {
     using namespace vorn;
@@ -27,13 +33,19 @@ void lf_enterInstallPath() {
     gf_requestInstallPathRestart();
 }
 
+void lf_logLoopState() {
+    using namespace vorn;
+    gf_logLine(fmt::format("Test: second {} sim light {}", secondCount.load(), mainWindow.simLight.load() ? 1 : 0));
+}
+
 LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
     const auto* msg = reinterpret_cast<const MSG*>(message);
-    if (code == HC_ACTION && removal == PM_REMOVE && msg->message == kMsgEnterInstallPath) {
+    if (code == HC_ACTION && removal == PM_REMOVE) {
         try {
-            lf_enterInstallPath();
+            if (msg->message == kMsgEnterInstallPath) lf_enterInstallPath();
+            if (msg->message == kMsgLogLoopState) lf_logLoopState();
         } catch (...) {
-            // A test sees the missing restart.
+            // A test sees the missing restart or line.
         }
     }
     return CallNextHookEx(nullptr, code, removal, message);

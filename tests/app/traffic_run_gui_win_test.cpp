@@ -1,0 +1,165 @@
+// Traffic runs of the whole program against the simulator stand-in: the main
+// loop's tick, a paused and resumed flight, the close click and a lost link.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <regex>
+#include <thread>
+
+#include "core/paths.h"
+#include "support/files.h"
+#include "support/program_win.h"
+#include "support/standin_win.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::countLogLines;
+using test::RunningProgram;
+
+constexpr auto kStartTimeout = 20s;
+// Start-up, the 2 s between the readers and up to 15 s without traffic.
+constexpr auto kLoopStartTimeout = 60s;
+constexpr auto kStepTimeout = 15s;
+constexpr auto kExitTimeout = 10s;
+const std::string kLoopStarted = "No traffic in this region?";
+
+// The log lines that contain the fragment.
+std::vector<std::string> logLinesWith(const fs::path& dir, const std::string& fragment) {
+    std::vector<std::string> lines;
+    std::string text;
+    try {
+        text = test::readFile(dir / "Log.txt");
+    } catch (const std::exception&) {
+        return lines;
+    }
+    for (const std::string& line : test::splitLines(text))
+        if (line.find(fragment) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+bool waitForLogWith(const fs::path& dir, const std::string& fragment, size_t count,
+                    std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (logLinesWith(dir, fragment).size() < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+#define ASSERT_LOG_WITH(dir, fragment, count, timeout) \
+    ASSERT_TRUE(waitForLogWith(dir, fragment, count, timeout)) << test::readFile((dir) / "Log.txt")
+
+struct LoopState {
+    int second = 0;
+    bool simLight = false;
+};
+
+// Asks the hooked program for the loop's second count and the Sim light.
+std::optional<LoopState> loopState(HWND window, const fs::path& dir) {
+    const size_t before = logLinesWith(dir, "Test: second ").size();
+    PostMessageW(window, test::kMsgTestLogLoopState, 0, 0);
+    if (!waitForLogWith(dir, "Test: second ", before + 1, 5s)) return std::nullopt;
+    static const std::regex pattern("Test: second (\\d+) sim light (\\d)");
+    std::smatch match;
+    const std::string line = logLinesWith(dir, "Test: second ").back();
+    if (!std::regex_search(line, match, pattern)) return std::nullopt;
+    return LoopState{std::stoi(match[1]), match[2] == "1"};
+}
+
+// A stand-in on its own TCP port, reached through SimConnect.cfg in the
+// program's folder; the program's install path is that folder.
+class TrafficRunGuiTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = test::programDir();
+        standIn = std::make_unique<test::StandIn>(test::freshDir("traffic_run_standin"), "--pipe none --tcp4 0");
+        ASSERT_TRUE(standIn->ready());
+        test::writeFile(dir / "SimConnect.cfg", "[SimConnect]\r\nProtocol=IPv4\r\nAddress=localhost\r\nPort=" +
+                                                    std::to_string(standIn->tcp4Port()) + "\r\n");
+        test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir)}});
+        program = std::make_unique<RunningProgram>(test::hookedProgramExe(), dir);
+        window = program->waitWindow(L"Corvane_P3D", kStartTimeout);
+        ASSERT_NE(window, nullptr);
+    }
+    int connections() const {
+        int count = 0;
+        for (const auto& e : standIn->journal()) count += e.value("event", "") == "connected" ? 1 : 0;
+        return count;
+    }
+
+    fs::path dir;
+    std::unique_ptr<test::StandIn> standIn;
+    std::unique_ptr<RunningProgram> program;
+    HWND window = nullptr;
+};
+
+TEST_F(TrafficRunGuiTest, LoopTicksPausesResumesAndEndsWithinASecondOfTheCloseClick) {
+    ASSERT_LOG_WITH(dir, kLoopStarted, 1, kLoopStartTimeout);
+
+    const auto first = loopState(window, dir);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->simLight);
+    std::this_thread::sleep_for(3s);
+    const auto later = loopState(window, dir);
+    ASSERT_TRUE(later);
+    EXPECT_GE(later->second - first->second, 2);
+    EXPECT_LE(later->second - first->second, 4);
+
+    ASSERT_EQ(standIn->control("pause").rfind("ok", 0), 0u);
+    ASSERT_LOG_WITH(dir, " Flight not running", 1, kStepTimeout);
+    const auto paused = loopState(window, dir);
+    std::this_thread::sleep_for(1500ms);
+    const auto stillPaused = loopState(window, dir);
+    ASSERT_TRUE(paused && stillPaused);
+    EXPECT_EQ(stillPaused->second, paused->second);
+    ASSERT_EQ(standIn->control("resume").rfind("ok", 0), 0u);
+    ASSERT_LOG_WITH(dir, " Flight resumed", 1, kStepTimeout);
+    EXPECT_EQ(logLinesWith(dir, " Flight not running").size(), 1u);
+
+    const auto clicked = std::chrono::steady_clock::now();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_LOG_WITH(dir, "Exiting: USER CLOSED SIM", 1, kStepTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 1s);
+    EXPECT_EQ(program->waitExit(kExitTimeout), std::optional<DWORD>(0));
+}
+
+TEST_F(TrafficRunGuiTest, CloseClickWhileWaitingForTheFirstTrafficEndsTheRun) {
+    ASSERT_LOG_WITH(dir, "SimConnect", 1, kLoopStartTimeout);
+    std::this_thread::sleep_for(4s);  // in the readers' start or the wait for traffic
+    const auto clicked = std::chrono::steady_clock::now();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_LOG_WITH(dir, "Exiting: USER CLOSED SIM", 1, kStepTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 1s);
+    EXPECT_EQ(program->waitExit(kExitTimeout), std::optional<DWORD>(0));
+    EXPECT_EQ(countLogLines(dir, kLoopStarted), 0);
+}
+
+TEST_F(TrafficRunGuiTest, DroppedLinkEndsTheRunOrRestartsItWithANewConnection) {
+    ASSERT_LOG_WITH(dir, kLoopStarted, 1, kLoopStartTimeout);
+    ASSERT_EQ(standIn->control("drop").rfind("ok", 0), 0u);
+    const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
+    while (logLinesWith(dir, "Exiting: SIM WAS CLOSED").empty() && logLinesWith(dir, "Exiting: SIMCONNECT ERROR").empty() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (!logLinesWith(dir, "Exiting: SIMCONNECT ERROR").empty()) {
+        // A failed request came first: the run restarts after its countdown and connects again.
+        ASSERT_LOG_WITH(dir, "Restarting after 9 seconds", 1, kStepTimeout);
+        ASSERT_TRUE(standIn->waitForJournal([&](const nlohmann::json&) { return connections() >= 2; }, 30s));
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    } else {
+        ASSERT_EQ(logLinesWith(dir, "Exiting: SIM WAS CLOSED").size(), 1u) << test::readFile(dir / "Log.txt");
+        EXPECT_EQ(logLinesWith(dir, "Flight Simulator no longer connected").size(), 1u);
+    }
+    EXPECT_EQ(program->waitExit(kExitTimeout), std::optional<DWORD>(0));
+}
+
+}  // namespace
+}  // namespace vorn
