@@ -6,7 +6,6 @@
 namespace vorn {
 namespace {
 
-constexpr double kFeetPerNm = 6076.11549;
 // A user aircraft below this height looks out for aircraft on the ground ahead.
 constexpr double kLowUserAglFt = 500.0;
 constexpr double kGroundAheadRangeNm = 1.0;
@@ -22,7 +21,7 @@ constexpr double kStaticSpanMargin = 1.1;
 
 // Distance in feet of a point at distanceNm, seen at the angle off a line.
 double lf_offLineFt(double angleRad, double distanceNm) {
-    return std::fabs(std::sin(gf_normalizedAngle(angleRad))) * distanceNm * kFeetPerNm;
+    return std::fabs(std::sin(gf_normalizedAngle(angleRad))) * distanceNm * kFeetPerNauticalMile;
 }
 
 }  // namespace

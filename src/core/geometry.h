@@ -19,6 +19,9 @@ inline constexpr double kEarthRadiusNm = 3437.746770784939;
 inline constexpr double kEarthDiameterNm = 6875.493541569878;
 // One over the earth radius in feet (20888146.40466385 ft).
 inline constexpr double kPerEarthRadiusFt = 4.787404208238998e-8;
+// Lengths of one nautical mile.
+inline constexpr double kMetersPerNauticalMile = 1852.0;
+inline constexpr double kFeetPerNauticalMile = 6076.11549;
 // Metres per degree of latitude on the ground path.
 inline constexpr double kGroundMetresPerDegree = 111132.95;
 

@@ -3,11 +3,12 @@
 #include <limits>
 #include <string>
 
+#include "core/geometry.h"
+
 namespace vorn {
 
 namespace {
 
-constexpr double kMetersPerNauticalMile = 1852.0;
 
 template <size_t... I>
 std::array<StringParameter, kFolderSettingCount> lf_folderSettings(std::string_view prefix,

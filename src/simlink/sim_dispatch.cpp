@@ -15,6 +15,7 @@
 #include "app/window/main_window.h"
 #include "app/window/status_line.h"
 #include "app/window/window_surface.h"
+#include "core/geometry.h"
 #include "core/log.h"
 #include "core/product.h"
 #include "core/run_flags.h"
@@ -225,7 +226,7 @@ void lf_onUserAcModelChecked(std::string model) {
     userHalfWingspan.store(span);
     lf_setWingspanKnown(found);
     if (found) {
-        text += fmt::format(", half wing span: {:.1F} meter", span * 1852.0);
+        text += fmt::format(", half wing span: {:.1F} meter", span * kMetersPerNauticalMile);
     } else {
         gf_setStatusLine("User aircraft wing span unknown, max is taken instead, please report in my Forum!", true);
     }

@@ -15,6 +15,7 @@
 #include "app/window/status_line.h"
 #include "app/window/window_requests.h"
 #include "app/window/window_surface.h"
+#include "core/geometry.h"
 #include "core/log.h"
 #include "core/number_text.h"
 #include "core/product.h"
@@ -44,7 +45,6 @@ constexpr double kFarAirportNm = 37.0;
 constexpr int32_t kNearAirportRangeNm = 10;
 constexpr int32_t kAirportRangeMarginNm = 3;
 constexpr int32_t kFarAirportRangeNm = 40;
-constexpr double kMetersPerNauticalMile = 1852.0;
 
 uint16_t lf_lowWord(uintptr_t value) { return static_cast<uint16_t>(value & 0xFFFF); }
 uint16_t lf_highWord(uintptr_t value) { return static_cast<uint16_t>((value >> 16) & 0xFFFF); }
