@@ -54,13 +54,17 @@ TEST(EntryTest, SecondInstanceExitsAtOnceAndLeavesTheLogAlone) {
     GetWindowRect(window, &rect);
     EXPECT_EQ(rect.right - rect.left, 880);
     EXPECT_EQ(rect.bottom - rect.top, 516);
-    // The start-up has written its lines; the run now waits.
+    // The run now waits for the simulator, which is not there.
     ASSERT_TRUE(test::waitForLogLine(dir, "RealTraffic not detected at this PC", 1, kStartTimeout));
     const std::string logBefore = readFile(dir / "Log.txt");
 
     RunningProgram second(test::programExe(), dir);
     EXPECT_EQ(second.waitExit(kExitTimeout), std::optional<DWORD>(0xFFFFFFFF));
-    EXPECT_EQ(readFile(dir / "Log.txt"), logBefore);
+    // The first copy's log is neither backed up nor begun again; the first
+    // copy itself may have gone on writing.
+    const std::string logAfter = readFile(dir / "Log.txt");
+    EXPECT_EQ(logAfter.substr(0, logBefore.size()), logBefore);
+    EXPECT_EQ(logAfter.find("(utc) Corvane_P3D version", logBefore.size()), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "Log0.txt"));
 
     // Two clicks on the close button: the second changes nothing.
