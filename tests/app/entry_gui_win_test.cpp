@@ -1,7 +1,6 @@
 // The program's entry, run as a whole process: single instance, log
 // generations, the data folder and the close button.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -85,9 +84,8 @@ TEST(EntryTest, ThreeRunsKeepThreeLogGenerationsWithBanners) {
 }
 
 TEST(EntryTest, CreatesTheDataFolderWhenMissing) {
-    wchar_t appData[MAX_PATH] = {};
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData)));
-    const fs::path dataFolder = fs::path(appData) / L"Corvane_P3D";
+    const fs::path dataFolder = test::programDataFolder();
+    ASSERT_FALSE(dataFolder.empty());
     std::error_code ec;
     fs::remove_all(dataFolder, ec);
     EXPECT_EQ(runAndClose(test::freshDir()), 0u);

@@ -2,7 +2,6 @@
 // controls and where they sit, the check boxes and combo boxes with their
 // saves, messages and restarts, the edit boxes, and the close button.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -38,11 +37,7 @@ constexpr int kTextTolerance = 60;
 // The text part of the status line.
 constexpr RECT kStatusLine{0, 444, 600, 480};
 
-fs::path parametersFile() {
-    wchar_t appData[MAX_PATH] = {};
-    EXPECT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData)));
-    return fs::path(appData) / L"Corvane_P3D" / L"parameters.xml";
-}
+fs::path parametersFile() { return test::programDataFolder() / L"parameters.xml"; }
 
 // The bytes of a file, read with every sharing allowed: the program may replace
 // the file meanwhile, and a reader must never make that fail.
