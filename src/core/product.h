@@ -12,9 +12,8 @@ inline constexpr std::wstring_view kProgramIdW = L"Corvane_P3D";
 // The simulators this build is for, as written in the log banner.
 inline constexpr std::string_view kSimulatorText = "Prepar3D v5/v6";
 
-// The maker's name, and the copyright line of the meta block of the program's
-// own XML files (whose author entry is the program id).
-inline constexpr std::string_view kAuthorText = "Corvane";
+// The copyright line of the meta block of the program's own XML files (whose
+// author entry is the program id).
 inline constexpr std::string_view kCopyrightText = "Copyright (c) Corvane. All rights reserved.";
 
 // Single-instance mutex in the local namespace.
