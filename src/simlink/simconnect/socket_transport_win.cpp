@@ -8,7 +8,7 @@
 
 #include "core/log.h"
 #include "simlink/simconnect/overlapped_transport_win.h"
-#include "simlink/simconnect/winsock_use_win.h"
+#include "core/winsock_use_win.h"
 
 namespace vorn {
 namespace {
@@ -76,7 +76,7 @@ private:
 std::shared_ptr<Transport> gf_openSocketTransport(bool ipv6, const std::string& address, const std::string& port,
                                                   uint32_t maxReceiveSize, bool disableNagle,
                                                   std::shared_ptr<TransportSink> sink) {
-    auto winsock = std::make_unique<WinsockUse>();
+    auto winsock = std::make_unique<WinsockUse>("SimConnect");
     if (!winsock->started()) return nullptr;
 
     addrinfo hints{};

@@ -13,7 +13,7 @@
 #include "simlink/simconnect/recv_messages.h"
 #include "simlink/simconnect/simconnect.h"
 #include "simlink/simconnect/transport.h"
-#include "simlink/simconnect/winsock_use_win.h"
+#include "core/winsock_use_win.h"
 #include "support/files.h"
 #include "support/standin_win.h"
 

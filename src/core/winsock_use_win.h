@@ -1,12 +1,16 @@
 #pragma once
 // Counted use of the socket library: the first owner starts Winsock, the last
-// one cleans it up. A connection (or a connection attempt) holds one, so a
-// restart never cleans up Winsock under a live connection.
+// one cleans it up. A connection (or a connection attempt), a UDP reader or
+// the TCP link holds one, so no owner cleans up Winsock under another.
+#include <string>
+#include <string_view>
+
 namespace vorn {
 
 class WinsockUse {
 public:
-    WinsockUse();
+    // `owner` names the user in the log line of a failed start-up.
+    explicit WinsockUse(std::string_view owner);
     ~WinsockUse();
     WinsockUse(const WinsockUse&) = delete;
     WinsockUse& operator=(const WinsockUse&) = delete;
@@ -17,6 +21,7 @@ public:
 
 private:
     bool started_ = false;
+    std::string owner_;
 };
 
 }  // namespace vorn

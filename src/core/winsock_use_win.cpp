@@ -1,4 +1,4 @@
-#include "simlink/simconnect/winsock_use_win.h"
+#include "core/winsock_use_win.h"
 
 #include <winsock2.h>
 
@@ -16,13 +16,13 @@ int gWinsockOwners = 0;
 
 }  // namespace
 
-WinsockUse::WinsockUse() {
+WinsockUse::WinsockUse(std::string_view owner) : owner_(owner) {
     std::lock_guard lock(gWinsockMutex);
     if (gWinsockOwners == 0) {
         WSADATA data{};
         const int error = ::WSAStartup(kWinsockVersion, &data);
         if (error != 0) {
-            gf_logMarkedF("SimConnect: WSAStartup failed with {}", error);
+            gf_logMarkedF("{}: WSAStartup failed with {}", owner_, error);
             return;
         }
     }
