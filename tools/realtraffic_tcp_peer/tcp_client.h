@@ -1,0 +1,87 @@
+#pragma once
+// The TCP client side of RealTraffic, as the program's link expects it: the
+// answer to the version request, the lines the program sends, and the
+// position it reports, around which the traffic can be steered. Portable;
+// the sockets live in main_win.cpp.
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rtpeer {
+
+// How the client answers "Qs999=version".
+enum class ReplyMode {
+    Standard,      // {"version":V} (no level: the standard edition)
+    Professional,  // {"version":V,"level":2}
+    Garbage,       // a text that is not JSON
+    Split,         // the professional reply in two TCP segments
+    None,          // no answer at all
+};
+
+std::optional<ReplyMode> parseReplyMode(std::string_view name);
+std::string_view replyModeName(ReplyMode mode);
+
+// The segments sent in answer to the version request (none for None); the
+// client waits a little between two segments.
+std::vector<std::string> versionReplySegments(ReplyMode mode, std::string_view version);
+
+// Cuts the received bytes into lines ending in "\r\n" (or a bare "\n"); a
+// line still incomplete waits for its rest.
+class LineSplitter {
+public:
+    std::vector<std::string> feed(std::string_view bytes);
+    // Bytes of a line not yet complete.
+    size_t pending() const { return rest_.size(); }
+
+private:
+    std::string rest_;
+};
+
+// The user aircraft as a "Qs121=" line reports it, in ordinary units.
+struct ReportedPosition {
+    double pitchRad = 0;
+    double bankRad = 0;
+    double headingRad = 0;
+    double altitudeFt = 0;
+    double groundSpeedKt = 0;
+    double latDeg = 0;
+    double lonDeg = 0;
+};
+
+// "Qs121=pitch*1e5;bank*1e5;heading;altitude*1000;speed*1000;lat rad;lon rad";
+// nothing for a line of another form or with a field that is not a number.
+std::optional<ReportedPosition> parsePositionLine(std::string_view line);
+// "Qs123=unix milliseconds": the simulator's time in Unix seconds.
+std::optional<int64_t> parseTimeLine(std::string_view line);
+
+// What the client does with one received line.
+struct LineAction {
+    std::vector<std::string> send;  // segments to send back, in order
+    bool end = false;               // "exit": the client ends
+    std::optional<ReportedPosition> position;
+    std::optional<int64_t> simTime;
+};
+LineAction actionFor(std::string_view line, ReplyMode mode, std::string_view version);
+
+// The centre of the traffic: the last reported position while steering is
+// on. The traffic side reads it from its own thread.
+class SteeringCentre {
+public:
+    void setSteering(bool on);
+    bool steering() const;
+    // Takes a reported position; true when it moved the centre.
+    bool report(const ReportedPosition& position);
+    // The centre (latitude, longitude in degrees); nothing before the first
+    // report while steering.
+    std::optional<std::pair<double, double>> centre() const;
+
+private:
+    mutable std::mutex mutex_;
+    bool steering_ = false;
+    std::optional<std::pair<double, double>> centre_;
+};
+
+}  // namespace rtpeer
