@@ -21,6 +21,8 @@ std::wstring hookedProgramExe();
 inline constexpr UINT kMsgTestEnterInstallPath = WM_APP + 16;
 // WM_APP+17: log "Test: second {secondCount} sim light {0|1}".
 inline constexpr UINT kMsgTestLogLoopState = WM_APP + 17;
+// WM_APP+18: log "Test: link light {0|1} version {text}".
+inline constexpr UINT kMsgTestLogLinkState = WM_APP + 18;
 
 // A fresh folder that the program accepts as its own (it holds "docs").
 std::filesystem::path programDir();

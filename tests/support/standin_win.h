@@ -20,6 +20,9 @@ public:
     // "--tcp4 0 --pipe none") and waits until it listens. The control channel
     // is always on a free port.
     StandIn(const std::filesystem::path& workDir, const std::string& args);
+    // Another stand-in with the same options for its control channel,
+    // journal, ready file and parent (for example RealTraffic's TCP client).
+    StandIn(const std::wstring& exe, const std::filesystem::path& workDir, const std::string& args);
     ~StandIn();
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;
@@ -44,5 +47,7 @@ private:
 
 // The built stand-in as Windows sees it.
 std::wstring standInExe();
+// The built TCP client of RealTraffic (tools/realtraffic_tcp_peer).
+std::wstring realTrafficPeerExe();
 
 }  // namespace vorn::test
