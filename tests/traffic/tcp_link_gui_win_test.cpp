@@ -115,6 +115,8 @@ protected:
         sim.reset();
         std::error_code ec;
         fs::remove(jar, ec);
+        // The next program in this prefix listens on its usual port again.
+        fs::remove(test::programDataFolder() / "parameters.xml", ec);
     }
     void startProgram(bool aerowinx = false) {
         test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir)},
