@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/winsock_use_win.h"
+#include "support/loopback_win.h"
 
 namespace vorn {
 namespace {
@@ -57,21 +58,6 @@ private:
     bool connected_ = false;
 };
 
-uint16_t lf_freePort() {
-    WinsockUse winsock("test");
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    uint16_t port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    closesocket(s);
-    return port;
-}
-
 // Accepts within a few short waits (the client's connect may still be on its way).
 bool lf_acceptSoon(LinkSockets& sockets) {
     for (int i = 0; i < 40; ++i) {
@@ -89,7 +75,7 @@ protected:
 };
 
 TEST_F(LinkSocketsTest, WaitsAreBoundedAndTheClientIsServed) {
-    const uint16_t port = lf_freePort();
+    const uint16_t port = test::freeTcpPort();
     const int owners = WinsockUse::ownerCount();
     sockets.listen(std::to_string(port));
     EXPECT_TRUE(sockets.listening());
@@ -120,7 +106,7 @@ TEST_F(LinkSocketsTest, WaitsAreBoundedAndTheClientIsServed) {
 }
 
 TEST_F(LinkSocketsTest, ClosingTheLinkLeavesOtherOwnersSocketsWorking) {
-    const uint16_t port = lf_freePort();
+    const uint16_t port = test::freeTcpPort();
     WinsockUse other("other owner");
     SOCKET udp = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     ASSERT_NE(udp, INVALID_SOCKET);

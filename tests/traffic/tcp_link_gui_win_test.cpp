@@ -2,7 +2,6 @@
 // and RealTraffic's TCP client: the handshake, the position and time lines,
 // a dropped and a new client, "exit" at the end, AEROWINX, and the close click
 // while no client has connected.
-#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 
 #include "core/paths.h"
 #include "support/files.h"
+#include "support/loopback_win.h"
 #include "support/program_win.h"
 #include "support/standin_win.h"
 
@@ -60,39 +60,6 @@ bool waitForLogWith(const fs::path& dir, const std::string& fragment, std::chron
 #define ASSERT_LOG_WITH(dir, fragment, timeout) \
     ASSERT_TRUE(waitForLogWith(dir, fragment, timeout)) << test::readFile((dir) / "Log.txt")
 
-// A TCP port of loopback that nothing listens on right now.
-uint16_t lf_freePort() {
-    WSADATA data{};
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof address;
-    uint16_t port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    closesocket(s);
-    WSACleanup();
-    return port;
-}
-
-// Whether something accepts a connection on the loopback port.
-bool lf_accepts(uint16_t port) {
-    WSADATA data{};
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    closesocket(s);
-    WSACleanup();
-    return connected;
-}
-
 // The program with RealTraffic installed (its RealTraffic.jar in AppData),
 // the simulator stand-in, and the link on a port of the test's own.
 class TcpLinkGuiTest : public testing::Test {
@@ -106,7 +73,7 @@ protected:
         ASSERT_TRUE(sim->ready());
         test::writeFile(dir / "SimConnect.cfg", "[SimConnect]\r\nProtocol=IPv4\r\nAddress=localhost\r\nPort=" +
                                                     std::to_string(sim->tcp4Port()) + "\r\n");
-        port = lf_freePort();
+        port = test::freeTcpPort();
         ASSERT_NE(port, 0);
     }
     void TearDown() override {
@@ -237,7 +204,7 @@ TEST_F(TcpLinkGuiTest, ReplyOfAnotherProgramDoesNotEndTheSession) {
 TEST_F(TcpLinkGuiTest, WithAerowinxNoPortIsOpened) {
     startProgram(true);
     ASSERT_LOG_WITH(dir, "No traffic in this region?", kConnectTimeout);
-    EXPECT_FALSE(lf_accepts(port));
+    EXPECT_FALSE(test::acceptsOnLoopback(port));
     EXPECT_TRUE(logLinesWith(dir, "Waiting for RealTraffic").empty());
     closeAndExpectExit();
 }

@@ -30,6 +30,8 @@
 namespace rtpeer {
 namespace {
 
+using standin::Journal;
+
 using namespace std::chrono_literals;
 
 constexpr uint16_t kDefaultLinkPort = 10747;
