@@ -201,6 +201,19 @@ TEST_F(TcpLinkGuiTest, ReplyOfAnotherProgramDoesNotEndTheSession) {
     closeAndExpectExit();
 }
 
+TEST_F(TcpLinkGuiTest, SilentClientCountsAsNoVersionAfterTenSeconds) {
+    startClient("none");
+    startProgram();
+    ASSERT_TRUE(client->waitForJournal([](const nlohmann::json& e) { return e.value("text", "") == "Qs999=version"; },
+                                       kConnectTimeout));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_LOG_WITH(dir, "No RealTraffic version received?", kStepTimeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 9s);
+    ASSERT_LOG_WITH(dir, "RealTraffic connected", kStepTimeout);
+    ASSERT_TRUE(waitReceived("Qs121=", 1, kLoopTimeout));
+    closeAndExpectExit();
+}
+
 TEST_F(TcpLinkGuiTest, WithAerowinxNoPortIsOpened) {
     startProgram(true);
     ASSERT_LOG_WITH(dir, "No traffic in this region?", kConnectTimeout);
