@@ -14,5 +14,20 @@ SizeCategory gf_getTypeCategory(std::string_view type);
 double gf_getWingspan(std::string_view type);
 // The largest half wing span of the database, nautical miles.
 double gf_largestHalfWingspan();
+// Whether the database knows the type.
+bool gf_isKnownType(std::string_view type);
+
+// Where the answers above come from. Until the database is read it knows no
+// type; tests put a source of their own in place (before any thread asks).
+class TypeDataSource {
+public:
+    virtual ~TypeDataSource() = default;
+    virtual SizeCategory category(std::string_view type) const = 0;
+    virtual double halfWingspan(std::string_view type) const = 0;
+    virtual double largestHalfWingspan() const = 0;
+    virtual bool isKnown(std::string_view type) const = 0;
+};
+// nullptr puts the built-in source back.
+void gf_setTypeDataSource(const TypeDataSource* source);
 
 }  // namespace vorn

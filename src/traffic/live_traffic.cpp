@@ -6,7 +6,7 @@
 
 namespace vorn {
 
-LatLon trafficReferencePosition;
+Snapshot<LatLon> trafficReferencePosition;
 
 namespace {
 // The driver's wakes between two position reports to the live-traffic application.

@@ -5,8 +5,8 @@
 
 namespace vorn {
 
-// "{code} {text}", for example "10048 Address already in use"; a number
-// without a text gives "Unknown errror code".
+// "<code> <text>", e.g. "10048 Address already in use"; an unknown code gets
+// "Unknown errror code".
 std::string gf_winsockErrorText(int code);
 
 }  // namespace vorn
