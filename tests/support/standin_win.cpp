@@ -50,7 +50,7 @@ std::wstring lf_toolExe(const char* tool) {
 }  // namespace
 
 std::wstring standInExe() { return lf_toolExe("simstandin"); }
-std::wstring realTrafficPeerExe() { return lf_toolExe("realtraffic_tcp_peer"); }
+std::wstring realTrafficStandInExe() { return lf_toolExe("realtraffic_standin"); }
 
 StandIn::StandIn(const std::filesystem::path& workDir, const std::string& args)
     : StandIn(standInExe(), workDir, args) {}

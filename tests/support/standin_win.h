@@ -21,7 +21,7 @@ public:
     // is always on a free port.
     StandIn(const std::filesystem::path& workDir, const std::string& args);
     // Another stand-in with the same options for its control channel,
-    // journal, ready file and parent (for example RealTraffic's TCP client).
+    // journal, ready file and parent (RealTraffic's, with its TCP client).
     StandIn(const std::wstring& exe, const std::filesystem::path& workDir, const std::string& args);
     ~StandIn();
     StandIn(const StandIn&) = delete;
@@ -47,7 +47,7 @@ private:
 
 // The built stand-in as Windows sees it.
 std::wstring standInExe();
-// The built TCP client of RealTraffic (tools/realtraffic_tcp_peer).
-std::wstring realTrafficPeerExe();
+// The built RealTraffic stand-in (tools/realtraffic_standin).
+std::wstring realTrafficStandInExe();
 
 }  // namespace vorn::test

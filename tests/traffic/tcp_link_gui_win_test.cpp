@@ -94,8 +94,8 @@ protected:
         ASSERT_NE(window, nullptr);
     }
     void startClient(const std::string& reply) {
-        client = std::make_unique<StandIn>(test::realTrafficPeerExe(), test::freshDir("tcp_link_client"),
-                                           "--port " + std::to_string(port) + " --reply " + reply);
+        client = std::make_unique<StandIn>(test::realTrafficStandInExe(), test::freshDir("tcp_link_client"),
+                                           "--tcp-port " + std::to_string(port) + " --reply " + reply);
         ASSERT_TRUE(client->ready());
     }
     // The lines the client received, in order.

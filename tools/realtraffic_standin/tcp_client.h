@@ -2,15 +2,17 @@
 // The TCP client side of RealTraffic, as the program's link expects it: the
 // answer to the version request, the lines the program sends, and the
 // position it reports, around which the traffic can be steered. Portable;
-// the sockets live in main_win.cpp.
+// the client role (tcp_client_role.*) runs it on its sockets.
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-namespace rtpeer {
+namespace rtstandin {
 
 // How the client answers "Qs999=version".
 enum class ReplyMode {
@@ -84,4 +86,20 @@ private:
     std::optional<std::pair<double, double>> centre_;
 };
 
-}  // namespace rtpeer
+// Moves traffic datagrams ("RTTFC,hexid,lat,lon,...") to the steering
+// centre: each group of aircraft that starts within kGroupDegrees of each
+// other keeps its shape, and its first aircraft's first report lands on the
+// centre. Without a centre the datagrams go out as they are.
+class TrafficSteering {
+public:
+    static constexpr double kGroupDegrees = 2.0;
+    explicit TrafficSteering(const SteeringCentre& centre) : centre_(centre) {}
+    std::string steer(std::string_view datagram);
+
+private:
+    const SteeringCentre& centre_;
+    std::vector<std::pair<double, double>> anchors_;      // first report of each group
+    std::map<std::string, size_t, std::less<>> groupOf_;  // hexid -> its group
+};
+
+}  // namespace rtstandin

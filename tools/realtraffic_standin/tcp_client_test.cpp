@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace rtpeer {
+namespace rtstandin {
 namespace {
 
 TEST(TcpClient, VersionRepliesOfEachMode) {
@@ -79,5 +79,28 @@ TEST(TcpClient, TrafficIsSteeredOnlyWhenAsked) {
     EXPECT_EQ(*steering.centre(), std::make_pair(45.5, -73.6));
 }
 
+TEST(TcpClient, SteeredTrafficKeepsItsShapeAroundTheReportedPosition) {
+    SteeringCentre centre;
+    TrafficSteering steering(centre);
+    const std::string first = "RTTFC,11111,47.450000,8.550000,3000,0,0,90.0,150.0,SWR1,A320,HBJLA,LSZH,EGLL,1.0,X2";
+    EXPECT_EQ(steering.steer(first), first);  // no centre yet
+
+    centre.setSteering(true);
+    ReportedPosition user;
+    user.latDeg = 52.0;
+    user.lonDeg = 4.0;
+    centre.report(user);
+    EXPECT_EQ(steering.steer(first), "RTTFC,11111,52.000000,4.000000,3000,0,0,90.0,150.0,SWR1,A320,HBJLA,LSZH,EGLL,1.0,X2");
+    // Another aircraft of the same group keeps its distance from the first.
+    EXPECT_EQ(steering.steer("RTTFC,22222,47.500000,8.600000,5000,0,0,90.0,150.0,X"),
+              "RTTFC,22222,52.050000,4.050000,5000,0,0,90.0,150.0,X");
+    // A group far away starts at the centre too.
+    EXPECT_EQ(steering.steer("RTTFC,33333,44.880000,-93.220000,2000,0,0,90.0,150.0,X"),
+              "RTTFC,33333,52.000000,4.000000,2000,0,0,90.0,150.0,X");
+    // QNH datagrams and unreadable positions pass unchanged.
+    for (const char* same : {R"({"QNH":1013})", "RTTFC,4,x,8.5,1,2"})
+        EXPECT_EQ(steering.steer(same), same);
+}
+
 }  // namespace
-}  // namespace rtpeer
+}  // namespace rtstandin

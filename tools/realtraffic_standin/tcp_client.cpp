@@ -1,12 +1,14 @@
 #include "tcp_client.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
-namespace rtpeer {
+namespace rtstandin {
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -146,4 +148,39 @@ std::optional<std::pair<double, double>> SteeringCentre::centre() const {
     return centre_;
 }
 
-}  // namespace rtpeer
+std::string TrafficSteering::steer(std::string_view datagram) {
+    const auto centre = centre_.centre();
+    if (!centre || datagram.substr(0, 6) != "RTTFC,") return std::string(datagram);
+    // Fields 1 to 3: hexid, latitude, longitude.
+    std::array<size_t, 5> commas{};
+    size_t at = 0;
+    for (size_t i = 0; i < commas.size(); ++i) {
+        at = datagram.find(',', i == 0 ? 0 : at + 1);
+        if (at == std::string_view::npos) return std::string(datagram);
+        commas[i] = at;
+    }
+    const auto field = [&](size_t i) { return datagram.substr(commas[i] + 1, commas[i + 1] - commas[i] - 1); };
+    const auto lat = lf_number(field(1));
+    const auto lon = lf_number(field(2));
+    if (!lat || !lon) return std::string(datagram);
+    const std::string_view hexid = field(0);
+    auto group = groupOf_.find(hexid);
+    if (group == groupOf_.end()) {
+        size_t index = 0;
+        while (index < anchors_.size() && (std::fabs(anchors_[index].first - *lat) > kGroupDegrees ||
+                                           std::fabs(anchors_[index].second - *lon) > kGroupDegrees))
+            ++index;
+        if (index == anchors_.size()) anchors_.emplace_back(*lat, *lon);
+        group = groupOf_.emplace(std::string(hexid), index).first;
+    }
+    const auto& anchor = anchors_[group->second];
+    const double newLat = std::clamp(*lat + centre->first - anchor.first, -89.9, 89.9);
+    double newLon = *lon + centre->second - anchor.second;
+    if (newLon > 180.0) newLon -= 360.0;
+    if (newLon < -180.0) newLon += 360.0;
+    char position[64];
+    std::snprintf(position, sizeof position, "%.6f,%.6f", newLat, newLon);
+    return std::string(datagram.substr(0, commas[1] + 1)) + position + std::string(datagram.substr(commas[3]));
+}
+
+}  // namespace rtstandin
