@@ -35,6 +35,11 @@ int countLogLines(const std::filesystem::path& dir, const std::string& line);
 // Waits until the line stands at least count times in the folder's Log.txt.
 bool waitForLogLine(const std::filesystem::path& dir, const std::string& line, int count,
                     std::chrono::milliseconds timeout);
+// The lines of the folder's Log.txt that contain the fragment.
+std::vector<std::string> logLinesWith(const std::filesystem::path& dir, const std::string& fragment);
+// Waits until a line of the folder's Log.txt contains the fragment.
+bool waitForLogWith(const std::filesystem::path& dir, const std::string& fragment,
+                    std::chrono::milliseconds timeout);
 
 // A started copy of the program; killed in the destructor if still running.
 class RunningProgram {

@@ -22,8 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::logLinesWith;
 using test::RunningProgram;
 using test::StandIn;
+using test::waitForLogWith;
 
 constexpr auto kStartTimeout = 20s;
 constexpr auto kConnectTimeout = 60s;
@@ -34,28 +36,6 @@ constexpr auto kExitTimeout = 10s;
 // loop's fifteenth second.
 constexpr auto kLoopTimeout = 60s;
 constexpr auto kTimeLineTimeout = 90s;
-
-std::vector<std::string> logLinesWith(const fs::path& dir, const std::string& fragment) {
-    std::vector<std::string> lines;
-    std::string text;
-    try {
-        text = test::readFile(dir / "Log.txt");
-    } catch (const std::exception&) {
-        return lines;
-    }
-    for (const std::string& line : test::splitLines(text))
-        if (line.find(fragment) != std::string::npos) lines.push_back(line);
-    return lines;
-}
-
-bool waitForLogWith(const fs::path& dir, const std::string& fragment, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (logLinesWith(dir, fragment).empty()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 #define ASSERT_LOG_WITH(dir, fragment, timeout) \
     ASSERT_TRUE(waitForLogWith(dir, fragment, timeout)) << test::readFile((dir) / "Log.txt")
