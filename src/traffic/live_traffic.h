@@ -68,6 +68,12 @@ void gf_queueParkedNavLights(bool on);
 // Removes the farthest active live aircraft above MAX_LIVE_SEL.
 void gf_enforceMaxLive();
 
+// The live-traffic application is gone: every active live aircraft is removed
+// from the simulator, and one still being added has its queued creation
+// withdrawn (its record erased) or is removed as soon as the simulator reports
+// it.
+void gf_removeLiveAircraftForLostLink();
+
 // Empties the live and static aircraft records and the parking state.
 void gf_clearTrafficAndParking();
 // Empties the list of ghost callsigns.

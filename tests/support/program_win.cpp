@@ -71,6 +71,29 @@ bool waitForLogLine(const std::filesystem::path& dir, const std::string& line, i
     return true;
 }
 
+std::vector<std::string> logLinesWith(const std::filesystem::path& dir, const std::string& fragment) {
+    std::vector<std::string> lines;
+    std::string text;
+    try {
+        text = readFile(dir / "Log.txt");
+    } catch (const std::exception&) {
+        return lines;
+    }
+    for (const std::string& line : splitLines(text))
+        if (line.find(fragment) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+bool waitForLogWith(const std::filesystem::path& dir, const std::string& fragment,
+                    std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (logLinesWith(dir, fragment).empty()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 RunningProgram::RunningProgram(const std::wstring& exe, const std::filesystem::path& workDir,
                                const std::wstring& args) {
     std::wstring commandLine = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);

@@ -21,6 +21,8 @@ std::wstring hookedProgramExe();
 inline constexpr UINT kMsgTestEnterInstallPath = WM_APP + 16;
 // WM_APP+17: log "Test: second {secondCount} sim light {0|1}".
 inline constexpr UINT kMsgTestLogLoopState = WM_APP + 17;
+// WM_APP+18: log "Test: link light {0|1} version {text}".
+inline constexpr UINT kMsgTestLogLinkState = WM_APP + 18;
 
 // A fresh folder that the program accepts as its own (it holds "docs"), with
 // the test database in input\dbase.enc.
@@ -33,6 +35,11 @@ void writeProgramSettings(const std::vector<std::pair<std::string, std::string>>
 int countLogLines(const std::filesystem::path& dir, const std::string& line);
 // Waits until the line stands at least count times in the folder's Log.txt.
 bool waitForLogLine(const std::filesystem::path& dir, const std::string& line, int count,
+                    std::chrono::milliseconds timeout);
+// The lines of the folder's Log.txt that contain the fragment.
+std::vector<std::string> logLinesWith(const std::filesystem::path& dir, const std::string& fragment);
+// Waits until a line of the folder's Log.txt contains the fragment.
+bool waitForLogWith(const std::filesystem::path& dir, const std::string& fragment,
                     std::chrono::milliseconds timeout);
 
 // A started copy of the program; killed in the destructor if still running.

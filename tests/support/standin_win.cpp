@@ -40,16 +40,22 @@ std::string lf_controlRoundTrip(uint16_t port, const std::string& line) {
     return reply;
 }
 
-}  // namespace
-
-std::wstring standInExe() {
-    const auto exe = std::filesystem::path(CORVANE_BINARY_DIR) / "tools" / "simstandin" / "simstandin.exe";
+std::wstring lf_toolExe(const char* tool) {
+    const auto exe = std::filesystem::path(CORVANE_BINARY_DIR) / "tools" / tool / (std::string(tool) + ".exe");
     const std::wstring text = exe.wstring();
     if (!text.empty() && text[0] == L'/') return winPath(exe);
     return text;
 }
 
-StandIn::StandIn(const std::filesystem::path& workDir, const std::string& args) {
+}  // namespace
+
+std::wstring standInExe() { return lf_toolExe("simstandin"); }
+std::wstring realTrafficStandInExe() { return lf_toolExe("realtraffic_standin"); }
+
+StandIn::StandIn(const std::filesystem::path& workDir, const std::string& args)
+    : StandIn(standInExe(), workDir, args) {}
+
+StandIn::StandIn(const std::wstring& exe, const std::filesystem::path& workDir, const std::string& args) {
     journalPath_ = workDir / "standin-journal.jsonl";
     const auto readyPath = workDir / "standin-ready.json";
     std::error_code ec;
@@ -57,7 +63,7 @@ StandIn::StandIn(const std::filesystem::path& workDir, const std::string& args) 
     const std::string all = args + " --control 0 --parent-pid " + std::to_string(GetCurrentProcessId()) +
                             " --journal \"" + gf_utf16ToUtf8(journalPath_.wstring()) + "\" --ready-file \"" +
                             gf_utf16ToUtf8(readyPath.wstring()) + "\"";
-    process_ = std::make_unique<RunningProgram>(standInExe(), workDir, gf_utf8ToUtf16(all));
+    process_ = std::make_unique<RunningProgram>(exe, workDir, gf_utf8ToUtf16(all));
     if (!process_->started()) return;
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -65,8 +71,8 @@ StandIn::StandIn(const std::filesystem::path& workDir, const std::string& args) 
         if (std::filesystem::exists(readyPath)) {
             try {
                 const auto ready = nlohmann::json::parse(readFile(readyPath));
-                tcp4_ = ready.at("tcp4").get<uint16_t>();
-                tcp6_ = ready.at("tcp6").get<uint16_t>();
+                tcp4_ = ready.value("tcp4", uint16_t{0});
+                tcp6_ = ready.value("tcp6", uint16_t{0});
                 control_ = ready.at("control").get<uint16_t>();
                 ready_ = true;
                 return;

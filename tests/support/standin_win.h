@@ -20,6 +20,9 @@ public:
     // "--tcp4 0 --pipe none") and waits until it listens. The control channel
     // is always on a free port.
     StandIn(const std::filesystem::path& workDir, const std::string& args);
+    // Another stand-in with the same options for its control channel,
+    // journal, ready file and parent (RealTraffic's, with its TCP client).
+    StandIn(const std::wstring& exe, const std::filesystem::path& workDir, const std::string& args);
     ~StandIn();
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;
@@ -44,5 +47,7 @@ private:
 
 // The built stand-in as Windows sees it.
 std::wstring standInExe();
+// The built RealTraffic stand-in (tools/realtraffic_standin).
+std::wstring realTrafficStandInExe();
 
 }  // namespace vorn::test

@@ -4,6 +4,8 @@
 //              (an existing path: the run restarts).
 //   WM_APP+17  log "Test: second {secondCount} sim light {0|1}": what the
 //              main loop counted and whether the panel's Sim light is on.
+//   WM_APP+18  log "Test: link light {0|1} version {text}": the panel's link
+//              light and the live-traffic application's version text.
 #include <windows.h>
 
 #include <filesystem>
@@ -23,6 +25,7 @@ namespace {
 
 constexpr UINT kMsgEnterInstallPath = WM_APP + 16;
 constexpr UINT kMsgLogLoopState = WM_APP + 17;
+constexpr UINT kMsgLogLinkState = WM_APP + 18;
 
 void lf_enterInstallPath() {
     using namespace vorn;
@@ -38,12 +41,19 @@ void lf_logLoopState() {
     gf_logLine(fmt::format("Test: second {} sim light {}", secondCount.load(), mainWindow.simLight.load() ? 1 : 0));
 }
 
+void lf_logLinkState() {
+    using namespace vorn;
+    gf_logLine(fmt::format("Test: link light {} version {}", mainWindow.linkLight.load() ? 1 : 0,
+                           mainWindow.liveTrafficVersionText.get()));
+}
+
 LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
     const auto* msg = reinterpret_cast<const MSG*>(message);
     if (code == HC_ACTION && removal == PM_REMOVE) {
         try {
             if (msg->message == kMsgEnterInstallPath) lf_enterInstallPath();
             if (msg->message == kMsgLogLoopState) lf_logLoopState();
+            if (msg->message == kMsgLogLinkState) lf_logLinkState();
         } catch (...) {
             // A test sees the missing restart or line.
         }

@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "inputs.h"
+#include "tcp_client_role.h"
+#include "tcp_socket.h"
 #include "udp_player.h"
 #include "udp_sender.h"
 
@@ -16,13 +20,18 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: realtraffic_standin [--shift-to-now] [--qnh HPA] [--rate X] [--traffic-port N] [--qnh-port N]\n"
-    "                           [--print] FILE...\n"
-    "  FILE  a traffic script (<seconds><TAB><datagram> lines) or a trajectory description (*.traj)\n";
+    "                           [--print] [TCP client options] FILE...\n"
+    "  FILE  a traffic script (<seconds><TAB><datagram> lines) or a trajectory description (*.traj)\n"
+    "  TCP client: --tcp | --tcp-port N, [--reply standard|professional|garbage|split|none] [--version TEXT]\n"
+    "              [--steer] [--control PORT] [--journal FILE] [--ready-file FILE] [--parent-pid PID]\n";
 
 struct Options {
     rtstandin::UdpPlayOptions udp;
     bool print = false;
     std::vector<std::filesystem::path> files;
+    bool tcp = false;
+    rtstandin::TcpClientOptions client;
+    uint32_t parentPid = 0;
 };
 
 Options parse(int argc, char** argv) {
@@ -39,10 +48,25 @@ Options parse(int argc, char** argv) {
         else if (a == "--traffic-port") o.udp.trafficPort = static_cast<uint16_t>(std::stoi(value()));
         else if (a == "--qnh-port") o.udp.qnhPort = static_cast<uint16_t>(std::stoi(value()));
         else if (a == "--print") o.print = true;
+        else if (a == "--tcp") o.tcp = true;
+        else if (a == "--tcp-port") {
+            o.tcp = true;
+            o.client.port = static_cast<uint16_t>(std::stoi(value()));
+        } else if (a == "--reply") {
+            const std::string name = value();
+            const auto mode = rtstandin::parseReplyMode(name);
+            if (!mode) throw std::runtime_error("unknown reply " + name);
+            o.client.reply = *mode;
+        } else if (a == "--version") o.client.version = value();
+        else if (a == "--steer") o.client.steer = true;
+        else if (a == "--control") o.client.control = static_cast<uint16_t>(std::stoi(value()));
+        else if (a == "--journal") o.client.journal = value();
+        else if (a == "--ready-file") o.client.readyFile = value();
+        else if (a == "--parent-pid") o.parentPid = static_cast<uint32_t>(std::stoul(value()));
         else if (a.rfind("--", 0) == 0) throw std::runtime_error("unknown option " + std::string(a));
         else o.files.emplace_back(argv[i]);
     }
-    if (o.files.empty() && !o.udp.qnh) throw std::runtime_error("nothing to play");
+    if (o.files.empty() && !o.udp.qnh && !o.tcp) throw std::runtime_error("nothing to play");
     return o;
 }
 
@@ -57,12 +81,41 @@ int main(int argc, char** argv) {
             std::fputs(rtstandin::scriptText(entries).c_str(), stdout);
             return EXIT_SUCCESS;
         }
-        rtstandin::UdpSender sender;
-        const size_t sent = rtstandin::playUdp(entries, o.udp, [&](uint16_t port, std::string_view datagram) {
-            return sender.send(port, datagram);
-        });
-        std::printf("sent %zu datagrams\n", sent);
-        return EXIT_SUCCESS;
+        // The stand-in ends with the test that started it.
+        rtstandin::watchParentProcess(o.parentPid, [] { std::_Exit(EXIT_SUCCESS); });
+        const rtstandin::TcpSocket::Library sockets;
+        // Never destroyed: its control thread may still wait for a command.
+        static rtstandin::TcpClientRole* client = nullptr;
+        if (o.tcp) {
+            client = new rtstandin::TcpClientRole(o.client);
+            if (!client->start()) throw std::runtime_error("the control channel cannot listen");
+        }
+        std::thread udp;
+        if (!entries.empty() || o.udp.qnh) {
+            udp = std::thread([&] {
+                try {
+                    rtstandin::UdpSender sender;
+                    std::unique_ptr<rtstandin::TrafficSteering> steering;
+                    if (client) steering = std::make_unique<rtstandin::TrafficSteering>(client->steering());
+                    const size_t sent =
+                        rtstandin::playUdp(entries, o.udp, [&](uint16_t port, std::string_view datagram) {
+                            return steering ? sender.send(port, steering->steer(datagram))
+                                            : sender.send(port, datagram);
+                        });
+                    std::printf("sent %zu datagrams\n", sent);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "realtraffic_standin: %s\n", e.what());
+                }
+            });
+        }
+        if (!client) {
+            udp.join();
+            return EXIT_SUCCESS;
+        }
+        // RealTraffic's client ends the stand-in ("exit" from the program, or "stop").
+        client->run();
+        std::fflush(stdout);
+        std::_Exit(EXIT_SUCCESS);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "realtraffic_standin: %s\n%s", e.what(), kUsage);
         return 2;
