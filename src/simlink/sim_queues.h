@@ -30,7 +30,7 @@ struct ClientEventRequest {
 struct CreateAcRequest {
     SimInitPosition position;
     std::string callsign;            // sent as the tail number
-    std::string_view containerTitle; // the livery's title, owned by the livery tables
+    std::string containerTitle;      // the livery's title (a copy: the tables may be rebuilt meanwhile)
     uint32_t key = 0;                // 1..10000 static aircraft, above: live aircraft id
 };
 

@@ -1,44 +1,118 @@
 #include "traffic/live_traffic.h"
 
-#include "simlink/sim_queues.h"
-#include "simlink/sim_state.h"
-#include "traffic/tcp_link.h"
+#include "traffic/live_aircraft.h"
+#include "traffic/live_lookups.h"
+#include "traffic/traffic_driver.h"
+#include "traffic/udp_readers.h"
 
 namespace vorn {
+namespace {
+
+constexpr size_t kLiveReserve = 512;
+constexpr size_t kStaticReserve = 256;
+constexpr size_t kSpawnedReserve = 64;
+constexpr size_t kAppearedReserve = 128;
+constexpr size_t kGhostReserve = 64;
+constexpr int kStandardQnh = 1013;
+
+AircraftView lf_view(const SimAircraft& ac, LatLon position, double altitude, double heading, bool onGround) {
+    AircraftView v;
+    v.id = ac.id;
+    v.callsign = ac.callsign;
+    v.registration = ac.registration;
+    v.position = position;
+    v.altitudeFt = altitude;
+    v.headingRad = heading;
+    v.halfSpanNm = ac.halfWingspan;
+    v.onGround = onGround;
+    v.active = ac.status == LiveAcStatus::active;
+    return v;
+}
+
+}  // namespace
 
 Snapshot<LatLon> trafficReferencePosition;
 
-namespace {
-// The driver's wakes between two position reports to the live-traffic application.
-constexpr uint32_t kOwnPositionTicks = 100;
-uint32_t driverTicks = 0;  // worker thread only
-}  // namespace
-
-// Until live traffic exists the driver only reports the user position about
-// once a second and refreshes the user aircraft it reads.
-void gf_handleAddingStack() {
-    if (++driverTicks % kOwnPositionTicks != 0) return;
-    gf_sendOwnPosition();
-    userAircraft = gf_requestUserAcPosition();
+void gf_reserveTrafficVectors() {
+    liveTraffic.liveAircraft.reserve(kLiveReserve);
+    liveTraffic.staticAircraft.reserve(kStaticReserve);
+    liveTraffic.spawnedIds.reserve(kSpawnedReserve);
+    liveTraffic.appearedObjects.reserve(kAppearedReserve);
+    liveTraffic.ghostCallsigns.reserve(kGhostReserve);
 }
 
-// Until live traffic exists there are no aircraft: nothing else to drive,
-// count, remove or check, and no ghost callsigns.
-void gf_reserveTrafficVectors() {}
-void gf_processAddingStack() {}
-std::vector<AircraftView> gf_liveAircraftViews() { return {}; }
-std::vector<AircraftView> gf_staticAircraftViews() { return {}; }
-AircraftCounts gf_aircraftCounts() { return {}; }
-void gf_removeAircraftFromSim(uint32_t) {}
+void gf_handleAddingStack() { lf_handleAddingStack(); }
+
+std::vector<AircraftView> gf_liveAircraftViews() {
+    std::vector<AircraftView> views;
+    views.reserve(liveTraffic.liveAircraft.size());
+    for (const LiveAc& ac : liveTraffic.liveAircraft) {
+        AircraftView v = lf_view(ac, {ac.lat, ac.lon}, ac.altitude, ac.heading, ac.onGround);
+        v.taxiOrParking = ac.phase == LiveAcPhase::taxi || ac.phase == LiveAcPhase::parking;
+        v.movedSinceCheck = ac.lat != ac.lastCheckLat || ac.lon != ac.lastCheckLon;
+        views.push_back(std::move(v));
+    }
+    return views;
+}
+
+std::vector<AircraftView> gf_staticAircraftViews() {
+    std::vector<AircraftView> views;
+    views.reserve(liveTraffic.staticAircraft.size());
+    for (const StaticAc& ac : liveTraffic.staticAircraft)
+        views.push_back(lf_view(ac, {ac.standLat, ac.standLon}, 0.0, ac.standHeading, true));
+    return views;
+}
+
+AircraftCounts gf_aircraftCounts() {
+    AircraftCounts c;
+    for (const LiveAc& ac : liveTraffic.liveAircraft) {
+        if (ac.status != LiveAcStatus::active) continue;
+        (ac.phase == LiveAcPhase::parked ? c.parkedLive : c.movingLive)++;
+    }
+    for (const StaticAc& ac : liveTraffic.staticAircraft)
+        if (ac.status == LiveAcStatus::active || ac.status == LiveAcStatus::removingfromsim) ++c.staticParked;
+    return c;
+}
+
+void gf_removeAircraftFromSim(uint32_t id) {
+    if (id > kLastStaticId) {
+        if (LiveAc* ac = gf_findLiveAc(id)) removeAircraftFromSim(*ac);
+    } else if (StaticAc* ac = gf_findStaticAc(id)) {
+        removeAircraftFromSim(*ac);
+    }
+}
+
+std::optional<uint32_t> gf_takeDuplicateCheckId() {
+    if (liveTraffic.duplicateCheckIds.empty()) return std::nullopt;
+    const uint32_t id = liveTraffic.duplicateCheckIds.front();
+    liveTraffic.duplicateCheckIds.pop_front();
+    return id;
+}
+
+void gf_clearTrafficAndParking() {
+    liveTraffic = LiveTraffic{};
+    currentQnh.store(kStandardQnh);
+}
+
+void gf_clearGhostCallsigns() { liveTraffic.ghostCallsigns.clear(); }
+
+// Until the parking, conflict and collision code lands there is nothing to do
+// for these.
 void gf_removeAircraftAtStand() {}
-std::optional<uint32_t> gf_takeDuplicateCheckId() { return std::nullopt; }
 void gf_checkDuplicatesOf(uint32_t) {}
 void gf_flushStaticAircraft() {}
 void gf_collisionAvoidanceWithStatic(uint32_t) {}
 void gf_queueParkedNavLights(bool) {}
-void gf_enforceMaxLive() {}
-void gf_removeLiveAircraftForLostLink() {}
-void gf_clearTrafficAndParking() {}
-void gf_clearGhostCallsigns() {}
+
+// The link to the live-traffic application is lost: every active live
+// aircraft leaves the simulator; one still waiting for its creation has its
+// request withdrawn by its key, or, when the request already went out, its
+// object is removed right after it appears.
+void gf_removeLiveAircraftForLostLink() {
+    auto& live = liveTraffic.liveAircraft;
+    for (LiveAc& ac : live)
+        if (ac.status == LiveAcStatus::active || ac.status == LiveAcStatus::adding2sim) removeAircraftFromSim(ac);
+    std::erase_if(live, [](const LiveAc& ac) { return ac.eraseWithdrawn; });
+}
 
 }  // namespace vorn

@@ -1,0 +1,48 @@
+#include "traffic/sim_requests.h"
+
+#include <mutex>
+
+#include "simlink/sim_ids.h"
+#include "simlink/sim_queues.h"
+#include "simlink/sim_state.h"
+#include "simlink/simconnect/simconnect.h"
+
+namespace vorn {
+namespace {
+
+// Notification group of the client events sent to AI objects.
+constexpr uint32_t kAiEventGroup = 301;
+
+class SimConnectRequests final : public SimRequests {
+public:
+    bool requestAcInRange(uint32_t radiusMeters) override {
+        std::lock_guard lock(simQueueMutex);
+        return SimConnect_RequestDataOnSimObjectType(simConnectHandle.load(), kReqAiInRange, kDefAiInRange,
+                                                     radiusMeters, kSimObjectTypeAircraft) == kSimOk;
+    }
+    bool requestStaticCg(uint32_t objectId) override {
+        std::lock_guard lock(simQueueMutex);
+        return SimConnect_RequestDataOnSimObject(simConnectHandle.load(), kReqAiStatic, kDefAiStatic, objectId,
+                                                 kSimPeriodOnce) == kSimOk;
+    }
+    bool allLightsToggle(uint32_t objectId) override {
+        std::lock_guard lock(simQueueMutex);
+        return SimConnect_TransmitClientEvent(simConnectHandle.load(), objectId, kClientAllLightsToggle, 0,
+                                              kAiEventGroup, 0) == kSimOk;
+    }
+    bool setFlightPlan(uint32_t objectId, const std::string& path) override {
+        std::lock_guard lock(simQueueMutex);
+        return SimConnect_AISetAircraftFlightPlan(simConnectHandle.load(), objectId, path.c_str(), kReqAiFlightPlan) ==
+               kSimOk;
+    }
+};
+
+SimConnectRequests gSimConnectRequests;
+SimRequests* gRequests = &gSimConnectRequests;
+
+}  // namespace
+
+void gf_setSimRequests(SimRequests* requests) { gRequests = requests ? requests : &gSimConnectRequests; }
+SimRequests& gf_simRequests() { return *gRequests; }
+
+}  // namespace vorn

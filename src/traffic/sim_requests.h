@@ -1,0 +1,27 @@
+#pragma once
+// The simulator requests that live traffic makes directly (not through the
+// outgoing queues), each under simQueueMutex. The program sends them with
+// SimConnect; a test puts a simulator of its own in their place.
+#include <cstdint>
+#include <string>
+
+namespace vorn {
+
+class SimRequests {
+public:
+    virtual ~SimRequests() = default;
+    // The aircraft within the radius (request 101, definition 404).
+    virtual bool requestAcInRange(uint32_t radiusMeters) = 0;
+    // The object's static centre of gravity, once (request 102, definition 405).
+    virtual bool requestStaticCg(uint32_t objectId) = 0;
+    // ALL_LIGHTS_TOGGLE to the object.
+    virtual bool allLightsToggle(uint32_t objectId) = 0;
+    // Gives the object the flight-plan file (narrow code-page path).
+    virtual bool setFlightPlan(uint32_t objectId, const std::string& path) = 0;
+};
+
+// nullptr puts the SimConnect requests back.
+void gf_setSimRequests(SimRequests* requests);
+SimRequests& gf_simRequests();
+
+}  // namespace vorn

@@ -1,0 +1,274 @@
+#include "traffic/traffic_driver.h"
+
+#include <array>
+#include <cmath>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/geometry.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "simlink/sim_state.h"
+#include "traffic/incoming_traffic.h"
+#include "traffic/live_traffic.h"
+#include "traffic/livery_seam.h"
+#include "traffic/loop_state.h"
+#include "traffic/park_airport_state.h"
+#include "traffic/sim_requests.h"
+#include "traffic/tcp_link.h"
+
+namespace vorn {
+namespace {
+
+constexpr double kNoParkAirportElevationFt = -1000.0;
+constexpr double kParkElevationBandFt = 120.0;
+constexpr double kLowAltitudeFt = 10000.0;
+constexpr double kSlowKt = 5.0;
+constexpr double kFastKt = 80.0;
+constexpr double kSpeedJumpRatio = 10.0;
+constexpr double kMinRecordGapSeconds = 1.0;
+constexpr double kThinAirborneKt = 120.0;
+constexpr double kThinAirborneTrackDeg = 1.0;
+constexpr double kThinAirborneNm = 0.2429805615550756;  // 450 m
+constexpr double kThinGroundKt = 30.0;
+constexpr double kThinGroundTrackDeg = 2.0;
+constexpr double kThinGroundNm = 0.010799136069114472;  // 20 m
+constexpr double kThinGroundMaxSeconds = 15.0;
+constexpr double kFastFrameRate = 50.0;
+
+uint32_t lf_tick() { return trafficTick.load(std::memory_order_relaxed); }
+
+double lf_parkElevation() {
+    const auto park = gf_trafficParkAirport();
+    return park ? park->elevationFt : kNoParkAirportElevationFt;
+}
+
+// Between 0 and 10000 ft and within 120 ft of the park airport: on its ground.
+bool lf_onParkGround(double altitudeFt) {
+    return altitudeFt > 0 && altitudeFt < kLowAltitudeFt &&
+           std::fabs(altitudeFt - lf_parkElevation()) <= kParkElevationBandFt;
+}
+
+// Until the spawning code lands: a buffered aircraft with a callsign is made
+// ready for its creation request when its first position comes due.
+void lf_trySpawn(LiveAc& ac) {
+    if (ac.path.empty() || ac.callsign.empty()) return;
+    if (gf_ticksSince(lf_tick(), ac.path.front().dueTick) < 0) return;
+    gf_matchLiveryLiveAc(ac);
+    const PathPoint& p = ac.path.front();
+    ac.lat = p.lat;
+    ac.lon = p.lon;
+    ac.altitude = p.altitude;
+    ac.heading = (p.trueHeading ? *p.trueHeading : p.track * kDegToRad);
+    ac.status = LiveAcStatus::adding2sim;
+    liveTraffic.spawnedIds.push_back(ac.id);
+}
+
+void lf_handOverPositions() {
+    std::unique_lock lock(simQueueMutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        if (simFrameRate.load() <= kFastFrameRate) {
+            positionFillBuffer->clear();
+            return;
+        }
+        lock.lock();
+    }
+    std::swap(positionFillBuffer, positionSendBuffer);
+    positionFillBuffer->clear();
+}
+
+template <typename T>
+void lf_compact(std::vector<T>& records) {
+    std::erase_if(records, [](const T& r) { return r.eraseNow || r.eraseWithdrawn; });
+}
+
+}  // namespace
+
+double gf_trackDifference(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return d > 180.0 ? 360.0 - d : d;
+}
+
+bool updateLiveAc(LiveAc& ac) {
+    const uint32_t now = lf_tick();
+    switch (ac.status) {
+        case LiveAcStatus::buffer: lf_trySpawn(ac); break;
+        case LiveAcStatus::active:
+            // Until the movement code lands: play each point when it comes due.
+            while (!ac.path.empty() && gf_ticksSince(now, ac.path.front().dueTick) >= 0) {
+                const PathPoint& p = ac.path.front();
+                ac.lat = p.lat;
+                ac.lon = p.lon;
+                ac.altitude = p.altitude;
+                ac.heading = p.trueHeading ? *p.trueHeading : p.track * kDegToRad;
+                ac.trueAirspeed = p.trueAirspeed;
+                ac.verticalSpeed = p.verticalSpeed / 60.0;
+                ac.holdingSinceTick = p.dueTick;
+                if (ac.path.size() == 1) break;
+                ac.path.pop_front();
+            }
+            positionFillBuffer->push_back({ac.lat, ac.lon, ac.pitch, ac.bank, ac.heading, ac.altitude,
+                                           ac.verticalSpeed, ac.trueAirspeed, ac.objectId});
+            break;
+        default: break;
+    }
+    // Reports stopped (the aircraft left the range or landed out of sight).
+    if (ac.status != LiveAcStatus::removingfromsim && !ac.path.empty() &&
+        gf_ticksSince(now, ac.path.back().dueTick) > kStaleTicks)
+        removeAircraftFromSim(ac);
+    return ac.eraseNow || ac.eraseWithdrawn;
+}
+
+void lf_updateAllLiveAc() {
+    bool flagged = false;
+    for (LiveAc& ac : liveTraffic.liveAircraft) flagged |= updateLiveAc(ac);
+    if (flagged) lf_compact(liveTraffic.liveAircraft);
+    lf_compact(liveTraffic.staticAircraft);
+    lf_handOverPositions();
+}
+
+void lf_releaseSimRequests() {
+    const uint32_t tick = lf_tick();
+    if (tick % kRemovalTicks != 0) return;
+    if (!liveTraffic.removalIds.empty()) {
+        {
+            std::lock_guard lock(simQueueMutex);
+            removeQueue.push_back(liveTraffic.removalIds.front());
+        }
+        liveTraffic.removalIds.pop_front();
+    }
+    if (tick % kCreationTicks != 0) return;
+    if (!liveTraffic.pendingLiveCreations.empty()) {
+        gf_queueCreateAc(liveTraffic.pendingLiveCreations.front());
+        liveTraffic.pendingLiveCreations.pop_front();
+        return;
+    }
+    if (!liveTraffic.pendingStaticCreations.empty()) {
+        gf_queueCreateAc(liveTraffic.pendingStaticCreations.front());
+        liveTraffic.pendingStaticCreations.pop_front();
+    }
+}
+
+void lf_processIncoming(TrafficRecord& record) {
+    LiveAc* ac = gf_findLiveAc(record.id);
+    if (!ac) {
+        if (!record.callsign.empty()) {
+            for (const LiveAc& other : liveTraffic.liveAircraft)
+                if (other.callsign == record.callsign && other.type == record.type) return;
+        }
+        lf_completeAndCreate(record);
+        return;
+    }
+    if (ac->status == LiveAcStatus::liveryrespawn || ac->status == LiveAcStatus::removingfromsim) return;
+    if (!ac->path.empty()) {
+        const PathPoint& last = ac->path.back();
+        const double gs = record.groundSpeed, lastGs = last.groundSpeed;
+        if (record.timestamp - ac->lastRecordTime <= kMinRecordGapSeconds) return;
+        if (lastGs > kSlowKt && gs >= kSpeedJumpRatio * lastGs) return;
+        if (gs > kSlowKt && lastGs >= kSpeedJumpRatio * gs) return;
+        if ((gs <= kSlowKt && lastGs >= kFastKt) || (lastGs <= kSlowKt && gs >= kFastKt)) return;
+        if (ac->extendCount < 1) {
+            const double trackDiff = gf_trackDifference(record.track, last.track);
+            const double elapsed = record.timestamp - ac->lastRecordTime;
+            if (record.airborne && gs > kThinAirborneKt && trackDiff <= kThinAirborneTrackDeg &&
+                elapsed <= kThinAirborneNm / (gs / 3600.0))
+                return;
+            if (!record.airborne && gs <= kThinGroundKt && trackDiff <= kThinGroundTrackDeg) {
+                const double wait = gs > 0 ? std::min(kThinGroundNm / (gs / 3600.0), kThinGroundMaxSeconds)
+                                           : kThinGroundMaxSeconds;
+                if (elapsed <= wait) return;
+            }
+        }
+    }
+    if (ac->status == LiveAcStatus::buffer && lf_onParkGround(record.altitude)) return;
+    ac->lastRecordTime = record.timestamp;
+    ac->path.push_back(record.point());
+}
+
+void lf_completeAndCreate(TrafficRecord& record) {
+    // Until the registration database lands, only a type the aircraft
+    // database knows makes an aircraft.
+    if (record.type.empty() || !gf_isKnownType(record.type)) return;
+    lf_newLiveAc(record);
+}
+
+void lf_newLiveAc(TrafficRecord& record) {
+    const auto category = gf_getTypeCategory(record.type);
+    if ((category == SizeCategory::Light && !LIGHT_AIRCRAFT.value.load()) ||
+        (category == SizeCategory::HighPerf && !HIGH_PERF_AIRCRAFT.value.load()) ||
+        (category == SizeCategory::Rotorcraft && !HELICOPTERS.value.load()))
+        return;
+    if (lf_onParkGround(record.altitude)) return;
+    record.workCallsign = record.callsign;
+    record.workCallsign2.clear();
+    AircraftData data(record);
+    data.coupledSearched = false;
+    data.id = record.id;
+    data.turnRate = data.baseTurnRate;
+    data.maxClimbStep = gf_maxClimbStepOf(data.sizeCategory);
+    data.pushSpeed = gf_pushSpeedOf(data.sizeCategory);
+    liveTraffic.liveAircraft.emplace_back(record.point(), std::move(data), record.timestamp);
+}
+
+void lf_requestAcInRange() {
+    const uint32_t tick = lf_tick();
+    const uint32_t every = liveTraffic.landingWatch ? kInRangeLandingTicks : kInRangeTicks;
+    if (tick % every == 0 && !simRequestFailed.load()) {
+        const auto radius = static_cast<uint32_t>(rangeNm.load() * kMetersPerNauticalMile);
+        if (!gf_simRequests().requestAcInRange(radius)) {
+            gf_logMarked("SimConnect request ac within range fails");
+            gf_onSimConnectRequestError();
+        }
+    }
+    if (tick % kInRangeTicks == 0) {
+        gf_sendOwnPosition();
+        userAircraft = gf_requestUserAcPosition();
+    }
+}
+
+void lf_handleAddingStack() {
+    gf_processAddingStack();
+    lf_updateAllLiveAc();
+    lf_releaseSimRequests();
+
+    std::array<TrafficRecord, kIncomingPerTick> taken;
+    size_t count = 0;
+    {
+        std::lock_guard lock(loopMutex);
+        for (; count < kIncomingPerTick && !incomingTraffic.empty(); ++count) {
+            taken[count] = std::move(incomingTraffic.front());
+            incomingTraffic.pop_front();
+        }
+    }
+    for (size_t i = 0; i < count; ++i) lf_processIncoming(taken[i]);
+
+    if (!liveTraffic.spawnedIds.empty()) {
+        const uint32_t id = liveTraffic.spawnedIds.back();
+        liveTraffic.spawnedIds.pop_back();
+        if (LiveAc* ac = gf_findLiveAc(id)) {
+            if (ac->callsign.empty()) {
+                gf_logMarked(fmt::format("{} {} objectid = 0?", "lf_handleAddingStack", gf_liveAcText(*ac)));
+                ac->status = LiveAcStatus::buffer;
+            } else {
+                CreateAcRequest request;
+                request.position = {ac->lat,
+                                    ac->lon,
+                                    ac->altitude,
+                                    ac->pitch * kRadToDeg,
+                                    ac->bank * kRadToDeg,
+                                    ac->heading * kRadToDeg,
+                                    ac->path.empty() || ac->path.front().airborne ? 0u : 1u,
+                                    0};
+                request.callsign = ac->callsign;
+                request.containerTitle = ac->liveryTitle;
+                request.key = ac->id;
+                liveTraffic.pendingLiveCreations.push_back(std::move(request));
+            }
+        }
+    }
+    lf_requestAcInRange();
+    trafficTick.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace vorn

@@ -1,0 +1,266 @@
+#include "support/traffic_harness.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/random.h"
+#include "core/settings.h"
+#include "simlink/sim_state.h"
+#include "traffic/incoming_traffic.h"
+#include "traffic/live_aircraft.h"
+#include "traffic/live_traffic.h"
+#include "traffic/park_airport_state.h"
+#include "traffic/traffic_driver.h"
+#include "traffic/udp_readers.h"
+
+namespace vorn::test {
+namespace {
+
+constexpr double kSecondsPerTick = 0.01;
+constexpr double kCgHeightFt = 8.0;
+constexpr double kGroundPitchRad = 0.01;
+// Objects this low report their height above the flat ground.
+constexpr double kLowDownFt = 2500.0;
+
+}  // namespace
+
+FakeSimulator::FakeSimulator() {
+    gf_setSimRequests(this);
+    gf_resetSimQueues();
+    (void)gf_takeSimObjectEvents();
+}
+
+FakeSimulator::~FakeSimulator() {
+    gf_setSimRequests(nullptr);
+    gf_resetSimQueues();
+    (void)gf_takeSimObjectEvents();
+}
+
+void FakeSimulator::frame(uint32_t tick) {
+    tick_ = tick;
+    std::vector<CreateAcRequest> creates;
+    std::vector<uint32_t> removes;
+    std::vector<ClientEventRequest> events;
+    std::vector<AiPositionSet> positions;
+    {
+        std::lock_guard lock(simQueueMutex);
+        creates.swap(createQueue);
+        removes.swap(removeQueue);
+        events.swap(clientEventQueue);
+        positions.swap(*positionSendBuffer);
+    }
+    clientEvents.insert(clientEvents.end(), events.begin(), events.end());
+    for (const AiPositionSet& p : positions) {
+        ++positionSets;
+        auto it = objects.find(p.objectId);
+        if (it == objects.end()) continue;
+        it->second.lat = p.latitude;
+        it->second.lon = p.longitude;
+        it->second.altitude = p.altitude;
+    }
+    for (const CreateAcRequest& r : creates) {
+        creationTicks.push_back(tick);
+        creations.push_back(r);
+        if (refusedTitles.count(r.containerTitle)) {
+            gf_pushSimObjectEvent({0, r.key, 0, SimObjectEventKind::CreateFailed, 0, 0});
+            continue;
+        }
+        const uint32_t id = nextObjectId_++;
+        objects[id] = {r.key, r.callsign, r.containerTitle, r.position.latitude, r.position.longitude,
+                       r.position.altitude, r.position.onGround != 0};
+        const auto kind = r.key > kLastStaticId ? SimObjectEventKind::OwnLiveAppeared
+                                                : SimObjectEventKind::OwnStaticAppeared;
+        pendingAppearances.push_back(
+            {tick + appearDelayTicks, {id, r.key, 0, kind, 0.0, std::max(0.0, r.position.altitude - parkElevationFt)}});
+    }
+    for (const uint32_t id : removes) {
+        removalTicks.push_back(tick);
+        if (objects.erase(id) && !loseRemovalReports)
+            gf_pushSimObjectEvent({id, 0, 0, SimObjectEventKind::Removed, 0, 0});
+    }
+    for (auto it = pendingAppearances.begin(); it != pendingAppearances.end();) {
+        if (static_cast<int32_t>(tick - it->first) < 0) {
+            ++it;
+            continue;
+        }
+        gf_pushSimObjectEvent(it->second);
+        it = pendingAppearances.erase(it);
+    }
+}
+
+bool FakeSimulator::requestAcInRange(uint32_t) {
+    ++inRangeRequests;
+    for (const auto& [id, o] : objects) {
+        const double above = o.altitude - parkElevationFt;
+        if (above > kLowDownFt) continue;
+        gf_pushSimObjectEvent({id, o.onGround || above <= 0 ? 1u : 0u, 0, SimObjectEventKind::OtherNearGround,
+                               parkElevationFt, std::max(0.0, above)});
+    }
+    return true;
+}
+
+bool FakeSimulator::requestStaticCg(uint32_t objectId) {
+    gf_pushSimObjectEvent({objectId, 0, 0, SimObjectEventKind::StaticData, kCgHeightFt, kGroundPitchRad});
+    return true;
+}
+
+bool FakeSimulator::allLightsToggle(uint32_t objectId) {
+    toggles.emplace_back(tick_, objectId);
+    return true;
+}
+
+bool FakeSimulator::setFlightPlan(uint32_t, const std::string&) { return true; }
+
+FakeParkAirport::FakeParkAirport(LatLon position, double elevationFt) {
+    for (uint32_t i = 0; i < 6; ++i) {
+        ParkStand s;
+        s.id = i + 1;
+        s.name = fmt::format("A{}", i + 1);
+        s.position = {position.lat + 0.0006 * i, position.lon};
+        s.headingRad = 1.5707963267948966;
+        s.radiusNm = 0.02;
+        stands_.push_back(s);
+    }
+    gf_setStandService(this);
+    gf_setTrafficParkAirport(ParkAirportPlace{"TEST", position, elevationFt});
+    trafficReader.referenceElevation = elevationFt;
+}
+
+FakeParkAirport::~FakeParkAirport() {
+    gf_setStandService(nullptr);
+    gf_setTrafficParkAirport(std::nullopt);
+    trafficReader.referenceElevation = std::nullopt;
+}
+
+FakeLiveries::FakeLiveries() { gf_setLiveryService(this); }
+FakeLiveries::~FakeLiveries() { gf_setLiveryService(nullptr); }
+
+void FakeLiveries::matchLiveAc(AircraftData& aircraft) {
+    gf_airlineFromCallsign(aircraft);
+    aircraft.liveryTitle = fmt::format("{} {} livery", aircraft.airline, aircraft.type);
+    aircraft.fsltlLivery = false;
+}
+
+void FakeLiveries::couldNotBeCreated(const AircraftData& aircraft) { refused.push_back(aircraft.liveryTitle); }
+
+std::unique_ptr<FakeTypeData> gf_fakeAircraftDatabase() {
+    return std::make_unique<FakeTypeData>(std::map<std::string, std::pair<SizeCategory, double>, std::less<>>{
+        {"C172", {SizeCategory::Light, 0.0030}},    {"PA28", {SizeCategory::Light, 0.0029}},
+        {"C56X", {SizeCategory::Buzjets, 0.0047}},  {"CL60", {SizeCategory::Buzjets, 0.0053}},
+        {"A320", {SizeCategory::Large, 0.0097}},    {"B738", {SizeCategory::Large, 0.0097}},
+        {"B744", {SizeCategory::Heavy, 0.0173}},    {"A388", {SizeCategory::Heavy, 0.0215}},
+        {"F16", {SizeCategory::HighPerf, 0.0026}},  {"EC35", {SizeCategory::Rotorcraft, 0.0027}},
+        {"H145", {SizeCategory::Rotorcraft, 0.0029}},
+    });
+}
+
+TrafficHarness::TrafficHarness(LatLon reference, double range) : types(gf_fakeAircraftDatabase()), input_(reference) {
+    rangeNm.store(range);
+    gf_seedRandom(1);
+    gf_clearTrafficAndParking();
+    gf_reserveTrafficVectors();
+    trafficTick.store(0);
+    simRequestFailed.store(false);
+    simRunning.store(true);
+    for (BoolOption* o : {&LIGHT_AIRCRAFT, &HELICOPTERS, &HIGH_PERF_AIRCRAFT}) o->value.store(true);
+}
+
+TrafficHarness::~TrafficHarness() {
+    gf_clearTrafficAndParking();
+    trafficTick.store(0);
+}
+
+void TrafficHarness::addTraffic(double offsetSeconds, std::string datagram) {
+    traffic_.emplace(offsetSeconds, std::move(datagram));
+}
+
+uint32_t TrafficHarness::tick() const { return trafficTick.load(); }
+
+void TrafficHarness::run(uint32_t ticks) {
+    for (uint32_t i = 0; i < ticks; ++i) {
+        const uint32_t now = tick();
+        while (!traffic_.empty() && traffic_.begin()->first <= now * kSecondsPerTick) {
+            const std::string datagram = traffic_.begin()->second;
+            traffic_.erase(traffic_.begin());
+            trafficReader.onDatagram(datagram);
+        }
+        if (paused) {
+            // The main loop runs only the adding step while the simulation stands.
+            gf_processAddingStack();
+            sim.frame(now);
+            trafficTick.fetch_add(1);  // the harness clock goes on
+        } else {
+            lf_handleAddingStack();
+            sim.frame(now);
+        }
+        checkInvariants();
+    }
+}
+
+bool TrafficHarness::runUntilEmpty(uint32_t limitTicks) {
+    for (uint32_t i = 0; i < limitTicks; ++i) {
+        if (traffic_.empty() && liveTraffic.liveAircraft.empty() && liveTraffic.staticAircraft.empty() &&
+            sim.objects.empty() && sim.pendingAppearances.empty())
+            return true;
+        run(1);
+    }
+    return false;
+}
+
+void TrafficHarness::checkInvariants() {
+    const uint32_t now = tick();
+    const auto note = [&](std::string text) {
+        if (violations.size() < 20) violations.push_back(fmt::format("tick {}: {}", now, text));
+    };
+    const auto spaced = [&](const std::vector<uint32_t>& ticks, uint32_t gap, const char* what) {
+        if (ticks.size() < 2 || ticks.back() + 1 != now) return;
+        const uint32_t apart = ticks[ticks.size() - 1] - ticks[ticks.size() - 2];
+        if (apart < gap) note(fmt::format("{} {} ticks apart", what, apart));
+    };
+    spaced(sim.creationTicks, 50, "creations");
+    spaced(sim.removalTicks, 10, "removals");
+
+    // Creations ahead of a waiting aircraft: queued requests and spawned ids.
+    const uint32_t pending =
+        static_cast<uint32_t>(liveTraffic.pendingLiveCreations.size() + liveTraffic.spawnedIds.size());
+    std::set<uint32_t> recordObjects;
+    std::set<uint32_t> removing;
+    for (const LiveAc& ac : liveTraffic.liveAircraft) {
+        if (ac.objectId) recordObjects.insert(ac.objectId);
+        if (ac.status == LiveAcStatus::removingfromsim) removing.insert(ac.objectId);
+        if (ac.status != LiveAcStatus::adding2sim) {
+            addingSince_.erase(ac.id);
+            continue;
+        }
+        auto& [since, most] = addingSince_.emplace(ac.id, std::pair<uint32_t, uint32_t>{now, pending}).first->second;
+        most = std::max(most, pending);
+        if (now - since > most * 50 + 400) note(fmt::format("{} in adding2sim for {} ticks", ac.callsign, now - since));
+    }
+    for (const StaticAc& ac : liveTraffic.staticAircraft) {
+        if (ac.objectId) recordObjects.insert(ac.objectId);
+        if (ac.status == LiveAcStatus::removingfromsim) removing.insert(ac.objectId);
+    }
+    std::set<uint32_t> inFlight(liveTraffic.removalIds.begin(), liveTraffic.removalIds.end());
+    std::set<uint32_t> announced;
+    {
+        std::lock_guard lock(simObjectEventMutex);
+        for (const SimObjectEvent& e : simObjectEvents) announced.insert(e.objectId);
+    }
+    for (const auto& [id, o] : sim.objects) {
+        if (recordObjects.count(id) || inFlight.count(id) || announced.count(id)) continue;
+        const bool appearing = std::any_of(sim.pendingAppearances.begin(), sim.pendingAppearances.end(),
+                                           [id = id](const auto& p) { return p.second.objectId == id; });
+        const bool activating =
+            std::any_of(liveTraffic.appearedObjects.begin(), liveTraffic.appearedObjects.end(),
+                        [id = id](const SimObjectEvent& e) { return e.objectId == id; });
+        if (!appearing && !activating) note(fmt::format("object {} ({}) claimed by no record", id, o.callsign));
+    }
+    for (const uint32_t id : recordObjects) {
+        if (sim.objects.count(id) || removing.count(id) || announced.count(id)) continue;
+        note(fmt::format("record object {} not in the simulator", id));
+    }
+}
+
+}  // namespace vorn::test

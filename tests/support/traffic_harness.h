@@ -1,0 +1,123 @@
+#pragma once
+// The deterministic life-cycle harness of live traffic: no threads, no
+// sleeping. The clock is the driver's tick; a fake simulator works at the
+// simulator link's queues; a fake park airport has six stands; the aircraft
+// database and the livery matching are fakes; traffic comes in through the
+// Traffic Reader's datagram handler. Invariants are checked after every tick.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "simlink/sim_queues.h"
+#include "support/traffic_input.h"
+#include "traffic/livery_seam.h"
+#include "traffic/park_stands.h"
+#include "traffic/sim_requests.h"
+
+namespace vorn::test {
+
+struct FakeObject {
+    uint32_t key = 0;
+    std::string callsign;
+    std::string title;
+    double lat = 0, lon = 0, altitude = 0;
+    bool onGround = false;
+};
+
+// The simulator behind the SimClient thread's queues: takes what the worker
+// queued, keeps objects, and reports back as SimObjectEvents.
+class FakeSimulator final : public SimRequests {
+public:
+    FakeSimulator();
+    ~FakeSimulator() override;
+
+    // One simulator frame (after each tick).
+    void frame(uint32_t tick);
+
+    // SimRequests.
+    bool requestAcInRange(uint32_t radiusMeters) override;
+    bool requestStaticCg(uint32_t objectId) override;
+    bool allLightsToggle(uint32_t objectId) override;
+    bool setFlightPlan(uint32_t objectId, const std::string& path) override;
+
+    // Fault switches.
+    std::set<std::string> refusedTitles;
+    uint32_t appearDelayTicks = 0;
+    bool loseRemovalReports = false;
+    double parkElevationFt = 0.0;
+
+    std::map<uint32_t, FakeObject> objects;
+    std::vector<ClientEventRequest> clientEvents;
+    std::vector<std::pair<uint32_t, uint32_t>> toggles;  // (tick, object)
+    std::vector<uint32_t> creationTicks, removalTicks;
+    std::vector<CreateAcRequest> creations;
+    uint32_t inRangeRequests = 0;
+    uint32_t positionSets = 0;
+    // Appearance events not yet handed to the worker: (due tick, event).
+    std::vector<std::pair<uint32_t, SimObjectEvent>> pendingAppearances;
+
+private:
+    uint32_t nextObjectId_ = 100;
+    uint32_t tick_ = 0;
+};
+
+class FakeParkAirport final : public StandService {
+public:
+    // Six stands around the position, at the elevation.
+    FakeParkAirport(LatLon position, double elevationFt);
+    ~FakeParkAirport() override;
+    std::vector<ParkStand>* stands() override { return &stands_; }
+
+private:
+    std::vector<ParkStand> stands_;
+};
+
+// One livery per airline and type: "<airline> <type> livery".
+class FakeLiveries final : public LiveryService {
+public:
+    FakeLiveries();
+    ~FakeLiveries() override;
+    void matchLiveAc(AircraftData& aircraft) override;
+    void couldNotBeCreated(const AircraftData& aircraft) override;
+    std::vector<std::string> refused;
+};
+
+// A few types in each size category.
+std::unique_ptr<FakeTypeData> gf_fakeAircraftDatabase();
+
+class TrafficHarness {
+public:
+    explicit TrafficHarness(LatLon reference, double rangeNm = 40.0);
+    ~TrafficHarness();
+
+    // Script entries (seconds from the start, datagram) fed at their tick.
+    void addTraffic(double offsetSeconds, std::string datagram);
+    // Runs ticks; each delivers the due datagrams, runs one driver tick (or,
+    // with the simulation paused, only the adding step), one simulator frame
+    // and the invariant checks.
+    void run(uint32_t ticks);
+    // Runs until no datagram is left and no record and no object remain, or
+    // the limit is reached; true when all is gone.
+    bool runUntilEmpty(uint32_t limitTicks);
+    uint32_t tick() const;
+    bool trafficLeft() const { return !traffic_.empty(); }
+
+    bool paused = false;
+    FakeSimulator sim;
+    FakeLiveries liveries;
+    std::unique_ptr<FakeTypeData> types;
+    std::unique_ptr<FakeParkAirport> park;
+    std::vector<std::string> violations;
+
+private:
+    void checkInvariants();
+    TrafficInputScope input_;
+    std::multimap<double, std::string> traffic_;
+    // id -> (tick it entered adding2sim, most creations ahead of it since)
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> addingSince_;
+};
+
+}  // namespace vorn::test

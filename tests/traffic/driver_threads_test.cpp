@@ -1,0 +1,41 @@
+// The Traffic Reader's thread queues reports while the driver drains them on
+// the worker's (run under TSan too).
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/traffic_harness.h"
+#include "traffic/live_aircraft.h"
+#include "traffic/traffic_driver.h"
+#include "traffic/udp_readers.h"
+#include "trajectory.h"
+
+namespace vorn {
+namespace {
+
+TEST(DriverThreads, ReaderQueuesWhileTheDriverDrains) {
+    test::TrafficHarness h({47.0, 8.0});
+    constexpr uint32_t kAircraft = 200;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        rtstandin::Flight f;
+        f.type = "A320";
+        for (uint32_t i = 0; i < kAircraft; ++i) {
+            f.id = 60000 + i;
+            f.callsign = "THR" + std::to_string(i);
+            f.registration = "R" + std::to_string(i);
+            trafficReader.onDatagram(
+                rtstandin::trafficDatagram(f, 47.0 + i * 0.001, 8.0, 9000, 0, 90, 250, false, 1.7e9 + i));
+        }
+        done.store(true);
+    });
+    // The driver ticks until every report became an aircraft.
+    for (int i = 0; i < 100000 && !(done.load() && liveTraffic.liveAircraft.size() == kAircraft); ++i) h.run(1);
+    reader.join();
+    EXPECT_EQ(liveTraffic.liveAircraft.size(), kAircraft);
+    EXPECT_TRUE(h.violations.empty()) << h.violations.front();
+}
+
+}  // namespace
+}  // namespace vorn
