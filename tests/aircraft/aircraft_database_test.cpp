@@ -68,7 +68,7 @@ TEST_F(DbaseTest, ReadsTheSampleDatabase) {
     for (size_t category = 0; category < kSizeCategoryCount; ++category)
         EXPECT_DOUBLE_EQ(categoryHalfWingspanNm[category], averages[category]) << category;
 
-    EXPECT_EQ(typeFixes.size(), 1u);
+    EXPECT_EQ(typeFixes.size(), 4u);
     EXPECT_EQ(typeFixes.at("B737-800"), "B738");
     EXPECT_EQ(similarTypeGroups, (std::vector<Strings>{{"A320", "B737", "B738"}, {"B744", "B748"}}));
     EXPECT_EQ(publisherNames, (std::vector<Strings>{{"FlyTampa"}, {"ORBX", "Orbx Simulation Systems"}}));
@@ -81,7 +81,7 @@ TEST_F(DbaseTest, ReadsTheSampleDatabase) {
     EXPECT_TRUE(dbaseCargoTypes.contains("B763"));
 
     // Registrations: the first of two records stays; an empty one is skipped.
-    EXPECT_EQ(dbaseRegcodes.size(), 7u);
+    EXPECT_EQ(dbaseRegcodes.size(), 8u);
     EXPECT_EQ(dbaseRegcodes.at("D-AIBL"), (RegcodeRecord{"DLH", "A320", "Lufthansa", false}));
     EXPECT_EQ(dbaseRegcodes.at("G-ABC"), (RegcodeRecord{"", "C172", "private", false}));
     EXPECT_FALSE(dbaseRegcodes.contains(""));
@@ -93,7 +93,7 @@ TEST_F(DbaseTest, ReadsTheSampleDatabase) {
                              "===> regcode D-AIBL already exists",
                              "===> regcode is empty, skipped: airl KLM type B738 opr KLM",
                              "   2 publishers",
-                             "7 dbase records read"})
+                             "8 dbase records read"})
         EXPECT_EQ(logCount(line), 1) << line;
     for (const std::string& line : newLogLines())
         EXPECT_EQ(line.find("no wingspan of size category"), std::string::npos) << line;
