@@ -175,13 +175,16 @@ TEST_F(DbaseTest, EmptyFieldsOfTypeListsMakeNoType) {
                 "<cargo_types><cargo_type types=','/></cargo_types>"
                 "<ICAO_airlines><ICAO codes='DLH,'/></ICAO_airlines><cargo_operators><ICAO codes=','/></cargo_operators>"
                 "<simaddonsP3D><simaddonP3D arpts='EHAM'/></simaddonsP3D>"
-                "<wingspans><wingspan type='' meters='30'/></wingspans><fixes><fx wro='A20N' cor=''/></fixes>");
+                "<wingspans><wingspan type='' meters='30'/><wingspan type='A320' meters='nan'/>"
+                "<wingspan type='B744' meters='inf'/></wingspans><fixes><fx wro='A20N' cor=''/></fixes>");
     ASSERT_TRUE(gf_readDbase());
     EXPECT_TRUE(dbaseLargeTypes.contains(""));  // the list's empty field is kept ...
     EXPECT_EQ(gf_getTypeCategory(""), SizeCategory::Light);  // ... but is no type
     EXPECT_FALSE(gf_isKnownType(""));
     EXPECT_FALSE(gf_isKnownAirline(""));
-    EXPECT_TRUE(wingspanHalfNm.empty());
+    // Spans that are no finite number read as unreadable ones: 0.
+    EXPECT_EQ(wingspanHalfNm, (std::map<std::string, double, std::less<>>{{"A320", 0.0}, {"B744", 0.0}}));
+    EXPECT_EQ(gf_largestHalfWingspan(), 0.0);
     EXPECT_TRUE(typeFixes.empty());
     EXPECT_EQ(logCount("===> wingspan model  is not valid, skipped"), 1);
     EXPECT_EQ(logCount("===> wrong fix A20N -> , the latter is not valid"), 1);
