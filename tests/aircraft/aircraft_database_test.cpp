@@ -68,7 +68,7 @@ TEST_F(DbaseTest, ReadsTheSampleDatabase) {
     for (size_t category = 0; category < kSizeCategoryCount; ++category)
         EXPECT_DOUBLE_EQ(categoryHalfWingspanNm[category], averages[category]) << category;
 
-    EXPECT_EQ(typeFixes.size(), 1u);
+    EXPECT_EQ(typeFixes.size(), 4u);
     EXPECT_EQ(typeFixes.at("B737-800"), "B738");
     EXPECT_EQ(similarTypeGroups, (std::vector<Strings>{{"A320", "B737", "B738"}, {"B744", "B748"}}));
     EXPECT_EQ(publisherNames, (std::vector<Strings>{{"FlyTampa"}, {"ORBX", "Orbx Simulation Systems"}}));
@@ -81,7 +81,7 @@ TEST_F(DbaseTest, ReadsTheSampleDatabase) {
     EXPECT_TRUE(dbaseCargoTypes.contains("B763"));
 
     // Registrations: the first of two records stays; an empty one is skipped.
-    EXPECT_EQ(dbaseRegcodes.size(), 7u);
+    EXPECT_EQ(dbaseRegcodes.size(), 8u);
     EXPECT_EQ(dbaseRegcodes.at("D-AIBL"), (RegcodeRecord{"DLH", "A320", "Lufthansa", false}));
     EXPECT_EQ(dbaseRegcodes.at("G-ABC"), (RegcodeRecord{"", "C172", "private", false}));
     EXPECT_FALSE(dbaseRegcodes.contains(""));
@@ -93,7 +93,7 @@ TEST_F(DbaseTest, ReadsTheSampleDatabase) {
                              "===> regcode D-AIBL already exists",
                              "===> regcode is empty, skipped: airl KLM type B738 opr KLM",
                              "   2 publishers",
-                             "7 dbase records read"})
+                             "8 dbase records read"})
         EXPECT_EQ(logCount(line), 1) << line;
     for (const std::string& line : newLogLines())
         EXPECT_EQ(line.find("no wingspan of size category"), std::string::npos) << line;
@@ -175,13 +175,16 @@ TEST_F(DbaseTest, EmptyFieldsOfTypeListsMakeNoType) {
                 "<cargo_types><cargo_type types=','/></cargo_types>"
                 "<ICAO_airlines><ICAO codes='DLH,'/></ICAO_airlines><cargo_operators><ICAO codes=','/></cargo_operators>"
                 "<simaddonsP3D><simaddonP3D arpts='EHAM'/></simaddonsP3D>"
-                "<wingspans><wingspan type='' meters='30'/></wingspans><fixes><fx wro='A20N' cor=''/></fixes>");
+                "<wingspans><wingspan type='' meters='30'/><wingspan type='A320' meters='nan'/>"
+                "<wingspan type='B744' meters='inf'/></wingspans><fixes><fx wro='A20N' cor=''/></fixes>");
     ASSERT_TRUE(gf_readDbase());
     EXPECT_TRUE(dbaseLargeTypes.contains(""));  // the list's empty field is kept ...
     EXPECT_EQ(gf_getTypeCategory(""), SizeCategory::Light);  // ... but is no type
     EXPECT_FALSE(gf_isKnownType(""));
     EXPECT_FALSE(gf_isKnownAirline(""));
-    EXPECT_TRUE(wingspanHalfNm.empty());
+    // Spans that are no finite number read as unreadable ones: 0.
+    EXPECT_EQ(wingspanHalfNm, (std::map<std::string, double, std::less<>>{{"A320", 0.0}, {"B744", 0.0}}));
+    EXPECT_EQ(gf_largestHalfWingspan(), 0.0);
     EXPECT_TRUE(typeFixes.empty());
     EXPECT_EQ(logCount("===> wingspan model  is not valid, skipped"), 1);
     EXPECT_EQ(logCount("===> wrong fix A20N -> , the latter is not valid"), 1);

@@ -70,7 +70,7 @@ TEST(WorkerGuiTest, NewSettingsRestartTheRunOnceWithoutVersionCheckAndDatabase) 
     EXPECT_EQ(countLogLines(dir, "Checking the versions of the data files"), 1);
     EXPECT_EQ(countLogLines(dir, "Reading the aircraft database"), 1);
     EXPECT_EQ(countLogLines(dir, "   2 publishers"), 1);
-    EXPECT_EQ(countLogLines(dir, "7 dbase records read"), 1);
+    EXPECT_EQ(countLogLines(dir, "8 dbase records read"), 1);
     EXPECT_FALSE(fs::exists(dir / dbaseXmlPath));
     for (const std::string& line : test::splitLines(test::readFile(dir / "Log.txt")))
         EXPECT_EQ(line.rfind("Error ", 0), std::string::npos) << line;  // no sticky error

@@ -130,7 +130,7 @@ TEST_F(WorkerRunTest, NewSettingsRestartSkipsVersionCheckAndDatabase) {
     EXPECT_EQ(logCount("Exiting: USER CLOSED SIM"), 1);
     EXPECT_EQ(logCount("Checking the versions of the data files"), 1);
     EXPECT_EQ(logCount("Reading the aircraft database"), 1);
-    EXPECT_EQ(logCount("7 dbase records read"), 1);
+    EXPECT_EQ(logCount("8 dbase records read"), 1);
     EXPECT_EQ(logCount("RealTraffic not detected at this PC"), 2);
 }
 

@@ -50,6 +50,12 @@ fs::path sourcePath(std::string_view relative) {
     return hostPath(CORVANE_SOURCE_DIR "/" + std::string(relative));
 }
 
+fs::path sharedPath(std::string_view relative) {
+    for (const char* shared : {"../shared", "../../shared"})
+        if (fs::is_directory(sourcePath(shared))) return sourcePath(shared) / fs::path(relative);
+    return sourcePath("../shared") / fs::path(relative);
+}
+
 ScopedCurrentFolder::ScopedCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
     fs::current_path(folder);
 }

@@ -16,6 +16,9 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes);
 std::filesystem::path hostPath(const std::string& buildMachinePath);
 // A file of the source tree, e.g. sourcePath("tests/aircraft/data/dbase_sample.xml").
 std::filesystem::path sourcePath(std::string_view relative);
+// A file of the team's shared data (fixtures, data), the folder "shared"
+// beside the source tree, or beside the folder of the worktrees.
+std::filesystem::path sharedPath(std::string_view relative);
 
 // Makes a folder the current folder until the end of the scope.
 class ScopedCurrentFolder {
