@@ -1,0 +1,80 @@
+#include "aircraft/livery_folder_walk.h"
+
+#include <exception>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/log.h"
+#include "core/paths.h"
+#include "core/run_flags.h"
+
+namespace vorn {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Path texts this long or longer are not descended into.
+constexpr size_t kLongPathBytes = 250;
+constexpr std::string_view kAirportMark = "airport";
+constexpr std::string_view kIvaoCslMark = "ivao_x-csl";
+constexpr std::string_view kIvaoMtlMark = "IVAO_MTL";
+
+std::string lf_asciiUpper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+bool lf_contains(std::string_view text, std::string_view needle) { return text.find(needle) != std::string_view::npos; }
+
+}  // namespace
+
+bool lf_isClosedToWalk(std::string_view pathText) {
+    return lf_contains(pathText, kAirportMark) || pathText.size() >= kLongPathBytes;
+}
+
+bool lf_isCfgFileName(const fs::path& path) {
+    if (lf_asciiUpper(gf_pathToUtf8(path.extension())) != ".CFG") return false;
+    const std::string stem = lf_asciiUpper(gf_pathToUtf8(path.stem()));
+    return stem == "AIRCRAFT" || stem == "SIM";
+}
+
+CfgParser lf_cfgParserFor(std::string_view pathText) {
+    return lf_contains(pathText, kIvaoCslMark) || lf_contains(pathText, kIvaoMtlMark) ? CfgParser::Ivao
+                                                                                       : CfgParser::Ordinary;
+}
+
+void lf_walkLiveryFolder(const fs::path& folder, const std::function<void(CfgParser, const fs::path&)>& startTask) {
+    const auto iteratorProblem = [&folder](const std::error_code& error) {
+        gf_logMarked(fmt::format("liveries search in folder {} aborted because of iterator problem: {}",
+                                 gf_pathToUtf8(folder), error.message()));
+    };
+    std::error_code error;
+    fs::recursive_directory_iterator entries(folder, fs::directory_options::none, error);
+    if (error) return iteratorProblem(error);
+    for (fs::recursive_directory_iterator end; entries != end;) {
+        std::string pathText;
+        try {
+            const fs::directory_entry& entry = *entries;
+            pathText = gf_pathToUtf8(entry.path());
+            if (lf_isClosedToWalk(pathText)) entries.disable_recursion_pending();
+            std::error_code statusError;
+            const fs::file_status status = entry.status(statusError);
+            if (statusError && status.type() != fs::file_type::not_found)
+                throw fs::filesystem_error("status", entry.path(), statusError);
+            if (fs::is_regular_file(status) && lf_isCfgFileName(entry.path())) {
+                if (gf_isStopping()) return;
+                startTask(lf_cfgParserFor(pathText), entry.path());
+            }
+        } catch (const std::exception& e) {
+            gf_logMarked(fmt::format("liveries search in {} aborted, cause: {}", pathText, e.what()));
+        }
+        entries.increment(error);
+        if (error) return iteratorProblem(error);
+    }
+}
+
+}  // namespace vorn
