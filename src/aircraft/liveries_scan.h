@@ -1,0 +1,42 @@
+#pragma once
+// The liveries scan's driver: the list of livery folders, the walk of each
+// folder in turn, the report files.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "aircraft/addon_discovery.h"
+
+namespace vorn {
+
+// Room reserved in the folder list (the number of lfolder settings).
+inline constexpr size_t kLiveryFolderReserve = 10;
+// The highest folder index; later folders share it.
+inline constexpr int32_t kHighestFolderIndex = 10;
+
+// The livery folders: with LIG_AUTOMATIC those of the simulator's add-on
+// lists, else the non-empty lfolder0 to lfolder9 in order.
+LiveryFolderList lf_buildLiveryFolderList();
+
+// Scans one existing folder with its folder index and gives the number of
+// liveries found in it.
+using LiveryFolderScan = std::function<uint64_t(int32_t folderIndex, const std::filesystem::path& folder)>;
+
+// Walks the folder list in order: numbers the existing folders 1 to 10 (later
+// ones keep 10), logs and skips missing entries and files, and scans each
+// folder unless the run is stopping, logging its count. Gives the total.
+// A failed status query (other than "not found") is thrown.
+uint64_t lf_scanFolderList(const LiveryFolderList& folders, const LiveryFolderScan& scanFolder);
+
+// Replaces the file with the lines, each followed by CR LF, through a temporary
+// file beside it. False when it cannot be written (nothing changed).
+bool gf_writeLinesToFile(const std::vector<std::string>& lines, const std::filesystem::path& path);
+
+// How a report file's list is ordered before it is written.
+enum class ReportOrder { Arrival, Sorted, SortedUnique };
+// Orders the lines as asked and writes them (lines not empty; caller checks).
+void lf_writeReport(std::vector<std::string> lines, ReportOrder order, const std::filesystem::path& path);
+
+}  // namespace vorn
