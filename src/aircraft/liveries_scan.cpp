@@ -5,16 +5,73 @@
 
 #include <fmt/format.h>
 
+#include "app/window/layout.h"
+#include "app/window/status_line.h"
+#include "app/window/window_surface.h"
 #include "core/log.h"
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/text_file.h"
+#include "core/user_error.h"
+#include "core/xml_meta.h"
 
 namespace vorn {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kNoLfolderError = 48;
+constexpr int32_t kNothingFoundAutomaticError = 43;
+constexpr int32_t kNothingFoundManualError = 53;
+
+}  // namespace
+
+bool lf_runLiveriesScan(const LiveryFoldersScan& scanFolders) {
+    const bool automatic = LIG_AUTOMATIC.value.load();
+    gf_setSimFamily("P3D");
+    const std::string_view prioritized = LIG_PRIORITIZE.value.load() && !automatic ? "prioritized " : "";
+    gf_setStatusLine(fmt::format("Scanning {} for liveries ...", prioritized), false);
+    gf_log("\n++++++++++++++++++++++++ liveries scan {} starts ++++++++++++++++++++++++++++++++",
+           automatic ? "automatic" : "manual");
+
+    const LiveryFolderList folders = lf_buildLiveryFolderList();
+    if (!automatic && folders.empty())
+        throw UserErrorException(kNoLfolderError, "Set lfolder parameter(-s) to your liveries first, see Manual 5.1 "
+                                                  "(or check Liveries automatic)");
+    switch (scanFolders(folders)) {
+    case LiveriesScanOutcome::NoneFound:
+        if (automatic)
+            throw UserErrorException(kNothingFoundAutomaticError,
+                                     "Automatic scan has not found any liveries, switch off automatic and set lfolder "
+                                     "parameter(-s), Manual 5.1");
+        throw UserErrorException(kNothingFoundManualError, "no liveries found");
+    case LiveriesScanOutcome::Stopped:
+        return false;
+    case LiveriesScanOutcome::Found:
+        break;
+    }
+    SCAN_LIVERIES.value.store(false);
+    SCAN_LIVERIES.save();
+    SCAN_LIVERIES.refresh();
+    gf_invalidateArea(WindowArea::All);
+    gf_logLine("\n++++++++++++++++++++++++ liveries scan ends ++++++++++++++++++++++++++++++++\n");
+    return true;
+}
+
+void lf_removeScanReports() {
+    try {
+        for (const fs::path* report : {&noFltsimSectionReportPath, &inlineRegcodesReportPath,
+                                       &invalidAirlineCodesReportPath, &invalidAircraftCodesReportPath,
+                                       &fixesReportPath, &invalidAircraftCfgFilesReportPath,
+                                       &incompleteFltsimSectionsReportPath, &errorsFolder})
+            fs::remove(*report);
+    } catch (const std::exception& e) {
+        gf_logLine(fmt::format("problems with removing previous files: {}", e.what()));
+    }
+}
 
 LiveryFolderList lf_buildLiveryFolderList() {
     LiveryFolderList folders;

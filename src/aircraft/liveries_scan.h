@@ -30,6 +30,24 @@ using LiveryFolderScan = std::function<uint64_t(int32_t folderIndex, const std::
 // A failed status query (other than "not found") is thrown.
 uint64_t lf_scanFolderList(const LiveryFolderList& folders, const LiveryFolderScan& scanFolder);
 
+// What the walk of the folder list came to.
+enum class LiveriesScanOutcome { Found, NoneFound, Stopped };
+using LiveryFoldersScan = std::function<LiveriesScanOutcome(const LiveryFolderList& folders)>;
+
+// The scan with SCAN_LIVERIES on, up to the processing of its result: builds
+// the folder list, has scanFolders scan it, then switches SCAN_LIVERIES off
+// and saves it. True when the result is to be processed; false when the run
+// stopped during the scan (SCAN_LIVERIES then stays on, so that the next
+// start-up scans again). Throws UserErrorException 48 (manual mode without
+// folders), 43 (automatic mode, no livery found) or 53 (manual mode, none).
+bool lf_runLiveriesScan(const LiveryFoldersScan& scanFolders);
+
+// Removes the previous scan's report files and then output\errors when it is
+// empty. The previous LiveriesScanned.xml and AirlineModelConversions.txt stay
+// (each is replaced when the new one is written). The first failure is logged
+// once and ends the removals.
+void lf_removeScanReports();
+
 // Replaces the file with the lines, each followed by CR LF, through a temporary
 // file beside it. False when it cannot be written (nothing changed).
 bool gf_writeLinesToFile(const std::vector<std::string>& lines, const std::filesystem::path& path);
