@@ -53,7 +53,7 @@ protected:
 TEST_F(LiveryFolderWalkTest, TakesAircraftAndSimCfgFilesAndRoutesIvaoFiles) {
     for (const char* name : {"a/Aircraft.CFG", "b/AIRCRAFT.cfg", "c/sim.cfg", "d/aircraft.cfg.bak", "e/aircraft.ini",
                              "f/myaircraft.cfg", "Airport Vehicles/tug/aircraft.cfg", "airport_vehicles/tug/aircraft.cfg",
-                             "IVAO_MTL/A320/aircraft.cfg", "ivao_mtl/A320/aircraft.cfg", "x/ivao_x-csl/B738/sim.cfg"})
+                             "IVAO_MTL/A320/aircraft.cfg", "lower/ivao_mtl/A320/aircraft.cfg", "x/ivao_x-csl/B738/sim.cfg"})
         touch(dir / name);
     fs::create_directories(dir / "g" / "aircraft.cfg");  // a folder, not a file
     const std::map<std::string, CfgParser> expected{
@@ -63,7 +63,7 @@ TEST_F(LiveryFolderWalkTest, TakesAircraftAndSimCfgFilesAndRoutesIvaoFiles) {
         // Case-sensitive: "Airport" does not close a folder, "airport" does.
         {"Airport Vehicles/tug/aircraft.cfg", CfgParser::Ordinary},
         {"IVAO_MTL/A320/aircraft.cfg", CfgParser::Ivao},
-        {"ivao_mtl/A320/aircraft.cfg", CfgParser::Ordinary},
+        {"lower/ivao_mtl/A320/aircraft.cfg", CfgParser::Ordinary},
         {"x/ivao_x-csl/B738/sim.cfg", CfgParser::Ivao},
     };
     EXPECT_EQ(walked(dir), expected);
