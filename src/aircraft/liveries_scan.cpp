@@ -1,11 +1,19 @@
 #include "aircraft/liveries_scan.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "aircraft/liveries.h"
+#include "aircraft/livery_folder_walk.h"
+#include "aircraft/livery_tables.h"
+#include "aircraft/scanned_liveries.h"
 #include "app/window/layout.h"
+#include "app/window/main_window.h"
+#include "app/window/window_requests.h"
 #include "app/window/status_line.h"
 #include "app/window/window_surface.h"
 #include "core/log.h"
@@ -27,7 +35,102 @@ constexpr int32_t kNoLfolderError = 48;
 constexpr int32_t kNothingFoundAutomaticError = 43;
 constexpr int32_t kNothingFoundManualError = 53;
 
+// AirlineModelConversions.txt of the current scan; worker thread only.
+std::vector<std::string> airlineModelConversions;
+
 }  // namespace
+
+void gf_scanLiveries() {
+    // SCAN_LIVERIES switched on before the link stopped the last run before
+    // its main loop could empty the tables: empty them here, on the worker,
+    // so that this start-up builds them from the new scan.
+    if (clearLiveryTablesRequest.exchange(false)) gf_clearLiveryTables();
+    if (!SCAN_LIVERIES.value.load()) {
+        gf_processScannedLiveries();
+        return;
+    }
+    // Without the aircraft.cfg parsers every scan would find nothing and end
+    // the run with error 43 or 53: until they exist the run goes on without
+    // liveries.
+    if (!kCfgParsersBuilt) return;
+    if (lf_runLiveriesScan(lf_scanLiveryFolders)) gf_processScannedLiveries();
+}
+
+LiveriesScanOutcome lf_scanLiveryFolders(const LiveryFolderList& folders) {
+    scannedLiveries.clear();
+    lf_removeScanReports();
+    const uint64_t total = lf_scanFolderList(folders, [](int32_t folderIndex, const fs::path& folder) {
+        const size_t before = scannedLiveries.size();
+        lf_scanFolderForCfgFiles(folderIndex, folder);
+        return static_cast<uint64_t>(scannedLiveries.size() - before);
+    });
+    if (gf_isStopping()) {
+        // Nothing is written; the next scan starts with empty lists.
+        scannedLiveries.clear();
+        lf_clearScanLists();
+        return LiveriesScanOutcome::Stopped;
+    }
+    if (scannedLiveries.empty()) {
+        mainWindow.liveryCount.store(0);
+        gf_invalidateArea(WindowArea::Panel);
+        return LiveriesScanOutcome::NoneFound;
+    }
+    if (folders.size() > 1) gf_log("{} in total", total);
+    lf_logLiveryFixes();
+    if (LIG_PRIORITIZE.value.load()) lf_keepFirstFolderLiveries(scannedLiveries);
+    gf_sortLiveries(scannedLiveries);
+    scannedLiveries.erase(std::unique(scannedLiveries.begin(), scannedLiveries.end(), lf_sameLivery),
+                          scannedLiveries.end());
+    gf_writeScannedLiveries();
+    scannedLiveries.clear();
+    lf_summarizeLiveriesScan();
+    lf_clearScanLists();
+    gf_clearStatusLine();
+    return LiveriesScanOutcome::Found;
+}
+
+void lf_keepFirstFolderLiveries(std::vector<LiveryData>& liveries) {
+    std::map<std::pair<std::string_view, std::string_view>, int32_t> lowestIndex;
+    for (const LiveryData& livery : liveries) {
+        const auto [entry, added] = lowestIndex.try_emplace({livery.airl, livery.type}, livery.folderIndex);
+        if (!added) entry->second = std::min(entry->second, livery.folderIndex);
+    }
+    // Decided before anything moves: the keys view into the records.
+    std::vector<bool> keep;
+    keep.reserve(liveries.size());
+    for (const LiveryData& livery : liveries)
+        keep.push_back(livery.folderIndex <= lowestIndex.at({livery.airl, livery.type}));
+    std::vector<LiveryData> kept;
+    kept.reserve(liveries.size());
+    for (size_t i = 0; i < liveries.size(); ++i)
+        if (keep[i]) kept.push_back(std::move(liveries[i]));
+    liveries = std::move(kept);
+}
+
+void lf_logLiveryFixes() {
+    // The aircraft database's registrations are not there yet: nothing to correct.
+}
+
+const std::vector<std::string>& gf_airlineModelConversions() { return airlineModelConversions; }
+
+void lf_summarizeLiveriesScan() {
+    gf_logLine("\nNo errors");
+    gf_logLine("\nInformation:");
+    if (!airlineModelConversions.empty()) {
+        gf_writeStringVectorToFile(airlineModelConversions, airlineModelConversionsReportPath);
+        gf_log("{} liveries updated with real live data from dbase, see {}", airlineModelConversions.size(),
+               gf_pathToUtf8(airlineModelConversionsReportPath));
+    }
+}
+
+void lf_clearScanLists() {
+    airlineModelConversions.clear();
+    dontUseTitles.clear();
+}
+
+bool lf_isDontUseTitle(std::string_view title) {
+    return std::find(dontUseTitles.begin(), dontUseTitles.end(), title) != dontUseTitles.end();
+}
 
 bool lf_runLiveriesScan(const LiveryFoldersScan& scanFolders) {
     const bool automatic = LIG_AUTOMATIC.value.load();

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aircraft/addon_discovery.h"
+#include "aircraft/livery_data.h"
 
 namespace vorn {
 
@@ -41,6 +43,30 @@ using LiveryFoldersScan = std::function<LiveriesScanOutcome(const LiveryFolderLi
 // start-up scans again). Throws UserErrorException 48 (manual mode without
 // folders), 43 (automatic mode, no livery found) or 53 (manual mode, none).
 bool lf_runLiveriesScan(const LiveryFoldersScan& scanFolders);
+
+// Empties scannedLiveries, removes the previous reports and scans every folder
+// of the list; then, unless the run stopped or nothing was found, corrects,
+// prioritizes, sorts and cleans the liveries, writes LiveriesScanned.xml and
+// the reports, and empties the scan's lists.
+LiveriesScanOutcome lf_scanLiveryFolders(const LiveryFolderList& folders);
+
+// Of the liveries that share an airline and a type, keeps only those of the
+// lowest folder index (LIG_PRIORITIZE).
+void lf_keepFirstFolderLiveries(std::vector<LiveryData>& liveries);
+
+// Corrects the scanned liveries with the registration data of the aircraft
+// database; each change becomes a line of AirlineModelConversions.txt.
+void lf_logLiveryFixes();
+// The lines of AirlineModelConversions.txt of the current scan.
+const std::vector<std::string>& gf_airlineModelConversions();
+
+// Writes the report files of the scan and their log lines.
+void lf_summarizeLiveriesScan();
+// Empties the scan's lists at its end.
+void lf_clearScanLists();
+
+// True when the title is one the scan must not turn into a livery.
+bool lf_isDontUseTitle(std::string_view title);
 
 // Removes the previous scan's report files and then output\errors when it is
 // empty. The previous LiveriesScanned.xml and AirlineModelConversions.txt stay

@@ -1,14 +1,18 @@
 #include "aircraft/livery_folder_walk.h"
 
 #include <exception>
+#include <iterator>
 #include <string>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "aircraft/scanned_liveries.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/run_flags.h"
+#include "core/scan_tasks.h"
+#include "core/task_limit.h"
 
 namespace vorn {
 
@@ -75,6 +79,31 @@ void lf_walkLiveryFolder(const fs::path& folder, const std::function<void(CfgPar
         entries.increment(error);
         if (error) return iteratorProblem(error);
     }
+}
+
+std::vector<LiveryData> lf_runCfgTask(CfgParser parser, int32_t folderIndex, const fs::path& file) {
+    // The aircraft.cfg parsers are not there yet: every file gives no livery.
+    (void)parser, (void)folderIndex, (void)file;
+    gf_workerFinished();
+    return {};
+}
+
+void lf_scanFolderForCfgFiles(int32_t folderIndex, const fs::path& folder) {
+    ScanTasks<std::vector<LiveryData>> tasks(
+        [](std::vector<LiveryData>&& records) {
+            // Appended, not merged: titles are unique within a scan, so the
+            // scan's final sort gives the same order, without a pass over the
+            // whole list for every file.
+            scannedLiveries.insert(scannedLiveries.end(), std::make_move_iterator(records.begin()),
+                                   std::make_move_iterator(records.end()));
+        },
+        [](bool inner, const std::exception& error) {
+            gf_logMarked(fmt::format("liveries search aborted, futs {}, {}", inner ? "inner" : "outer", error.what()));
+        });
+    lf_walkLiveryFolder(folder, [&tasks, folderIndex](CfgParser parser, const fs::path& file) {
+        tasks.start([parser, folderIndex, file] { return lf_runCfgTask(parser, folderIndex, file); });
+    });
+    tasks.takeAll();
 }
 
 }  // namespace vorn

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
+
+#include "aircraft/livery_data.h"
 
 namespace vorn {
 
@@ -29,5 +32,17 @@ CfgParser lf_cfgParserFor(std::string_view pathText);
 // and the walk ends.
 void lf_walkLiveryFolder(const std::filesystem::path& folder,
                          const std::function<void(CfgParser, const std::filesystem::path&)>& startTask);
+
+// Whether lf_runCfgTask has the aircraft.cfg parsers behind it yet.
+inline constexpr bool kCfgParsersBuilt = false;
+
+// The liveries of one configuration file, from its parser; runs as a scan
+// task and calls gf_workerFinished once on every way out.
+std::vector<LiveryData> lf_runCfgTask(CfgParser parser, int32_t folderIndex, const std::filesystem::path& file);
+
+// Walks one livery folder, parses each taken file in a task of its own and
+// appends the tasks' liveries to scannedLiveries in start order. Every
+// started task has been taken when it returns, also after a failed walk.
+void lf_scanFolderForCfgFiles(int32_t folderIndex, const std::filesystem::path& folder);
 
 }  // namespace vorn

@@ -39,7 +39,6 @@ protected:
     }
 };
 
-LiveriesScanOutcome found(const LiveryFolderList&) { return LiveriesScanOutcome::Found; }
 LiveriesScanOutcome noneFound(const LiveryFolderList&) { return LiveriesScanOutcome::NoneFound; }
 
 TEST_F(LiveriesScanDriverTest, UserErrorsOfAnUnusableFolderList) {

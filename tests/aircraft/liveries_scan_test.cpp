@@ -86,7 +86,9 @@ TEST_F(LiveriesScanTest, FolderIndexesCountExistingFoldersUpToTen) {
         });
         EXPECT_EQ(calls, c.calls) << c.name;
         EXPECT_EQ(total, 3 * c.calls.size()) << c.name;
-        if (!c.log.empty()) EXPECT_EQ(logLines(), c.log) << c.name;
+        if (!c.log.empty()) {
+            EXPECT_EQ(logLines(), c.log) << c.name;
+        }
     }
 }
 
