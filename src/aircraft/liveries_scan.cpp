@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "aircraft/dbase_regcodes.h"
 #include "aircraft/liveries.h"
 #include "aircraft/livery_folder_walk.h"
 #include "aircraft/livery_tables.h"
@@ -108,7 +110,30 @@ void lf_keepFirstFolderLiveries(std::vector<LiveryData>& liveries) {
 }
 
 void lf_logLiveryFixes() {
-    // The aircraft database's registrations are not there yet: nothing to correct.
+    const auto conversion = [](const LiveryData& livery, std::string_view what, const auto& from, const auto& to) {
+        airlineModelConversions.push_back(
+            fmt::format("{:80} {} {} {} => {}", livery.title, livery.atcid, what, from, to));
+    };
+    for (LiveryData& livery : scannedLiveries) {
+        if (livery.atcid.empty()) continue;
+        const std::optional<RegcodeRecord> record = gf_findDbaseRegcode(livery.atcid);
+        if (!record) continue;
+        if (livery.cargo != record->cargo) {
+            conversion(livery, "cargo", livery.cargo, record->cargo);
+            livery.cargo = record->cargo;
+        }
+        // An empty database value carries no information: it never replaces
+        // the livery's own airline or type.
+        const std::string& airline = record->opr.empty() ? record->airl : record->opr;
+        if (!airline.empty() && livery.airl != airline) {
+            conversion(livery, "airl", livery.airl, airline);
+            livery.airl = airline;
+        }
+        if (!record->type.empty() && livery.type != record->type) {
+            conversion(livery, "model", livery.type, record->type);
+            livery.type = record->type;
+        }
+    }
 }
 
 const std::vector<std::string>& gf_airlineModelConversions() { return airlineModelConversions; }

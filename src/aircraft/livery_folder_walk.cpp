@@ -65,13 +65,16 @@ void lf_walkLiveryFolder(const fs::path& folder, const std::function<void(CfgPar
             const fs::directory_entry& entry = *entries;
             pathText = gf_pathToUtf8(entry.path());
             if (lf_isClosedToWalk(pathText)) entries.disable_recursion_pending();
-            std::error_code statusError;
-            const fs::file_status status = entry.status(statusError);
-            if (statusError && status.type() != fs::file_type::not_found)
-                throw fs::filesystem_error("status", entry.path(), statusError);
-            if (fs::is_regular_file(status) && lf_isCfgFileName(entry.path())) {
-                if (gf_isStopping()) return;
-                startTask(lf_cfgParserFor(pathText), entry.path());
+            // The name first: only a file that may be taken costs a status query.
+            if (lf_isCfgFileName(entry.path())) {
+                std::error_code statusError;
+                const fs::file_status status = entry.status(statusError);
+                if (statusError && status.type() != fs::file_type::not_found)
+                    throw fs::filesystem_error("status", entry.path(), statusError);
+                if (fs::is_regular_file(status)) {
+                    if (gf_isStopping()) return;
+                    startTask(lf_cfgParserFor(pathText), entry.path());
+                }
             }
         } catch (const std::exception& e) {
             gf_logMarked(fmt::format("liveries search in {} aborted, cause: {}", pathText, e.what()));

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "aircraft/aircraft_database.h"
 #include "aircraft/liveries.h"
 #include "aircraft/liveries_scan.h"
 #include "aircraft/livery_tables.h"
@@ -118,6 +119,50 @@ TEST_F(LiveriesScanFoldersTest, SwitchedOffScanOnlyProcesses) {
     EXPECT_THROW(gf_scanLiveries(), UserErrorException);
     EXPECT_EQ(readFile(fixesReportPath), "kept\r\n");
     for (const std::string& line : newLogLines()) EXPECT_EQ(line.find("liveries scan"), std::string::npos) << line;
+}
+
+TEST_F(LiveriesScanFoldersTest, RegistrationDataOfTheDatabaseCorrectsTheLiveries) {
+    const std::vector<std::pair<std::string, RegcodeRecord>> records{
+        {"G-CARGO", {"BAW", "B744", "", true}},    // cargo flag only
+        {"G-OPRTR", {"BAW", "A320", "SHT", false}},  // the operator before the airline
+        {"G-TYPE1", {"BAW", "A321", "", false}},   // type only
+        {"G-EMPTY", {"", "", "", false}},          // empty values change nothing
+    };
+    for (const auto& [registration, record] : records) dbaseRegcodes.emplace(registration, record);
+    scannedLiveries = {
+        {"BAW", "B744", "Cargo title", "G-CARGO", 1, false},
+        {"BAW", "A320", "Shuttle title", "G-OPRTR", 1, false},
+        {"BAW", "A320", "Type title", "G-TYPE1", 1, false},
+        {"BAW", "A320", "Empty title", "G-EMPTY", 1, false},
+        {"BAW", "A320", "Unknown title", "G-NONE", 1, false},
+        {"BAW", "A320", "No registration", "", 1, false},
+    };
+    lf_logLiveryFixes();
+    for (const auto& [registration, record] : records) dbaseRegcodes.erase(registration);
+
+    const auto padded = [](const char* title) { return fmt::format("{:80}", title); };
+    EXPECT_EQ(padded("x").size(), 80u);
+    EXPECT_EQ(gf_airlineModelConversions(), (std::vector<std::string>{
+                                                padded("Cargo title") + " G-CARGO cargo false => true",
+                                                padded("Shuttle title") + " G-OPRTR airl BAW => SHT",
+                                                padded("Type title") + " G-TYPE1 model A320 => A321",
+                                            }));
+    EXPECT_TRUE(scannedLiveries[0].cargo);
+    EXPECT_EQ(scannedLiveries[1].airl, "SHT");
+    EXPECT_EQ(scannedLiveries[2].type, "A321");
+    EXPECT_EQ(scannedLiveries[3].airl, "BAW");
+    EXPECT_EQ(scannedLiveries[3].type, "A320");
+
+    // The summary writes them to output\info and logs their count.
+    markLog();
+    lf_summarizeLiveriesScan();
+    EXPECT_EQ(readFile(airlineModelConversionsReportPath),
+              padded("Cargo title") + " G-CARGO cargo false => true\r\n" + padded("Shuttle title") +
+                  " G-OPRTR airl BAW => SHT\r\n" + padded("Type title") + " G-TYPE1 model A320 => A321\r\n");
+    EXPECT_TRUE(logHas("3 liveries updated with real live data from dbase, see output\\info\\AirlineModelConversions.txt") ||
+                logHas("3 liveries updated with real live data from dbase, see output/info/AirlineModelConversions.txt"));
+    lf_clearScanLists();
+    EXPECT_TRUE(gf_airlineModelConversions().empty());
 }
 
 }  // namespace
