@@ -153,10 +153,6 @@ void lf_clearScanLists() {
     dontUseTitles.clear();
 }
 
-bool lf_isDontUseTitle(std::string_view title) {
-    return std::find(dontUseTitles.begin(), dontUseTitles.end(), title) != dontUseTitles.end();
-}
-
 bool lf_runLiveriesScan(const LiveryFoldersScan& scanFolders) {
     const bool automatic = LIG_AUTOMATIC.value.load();
     gf_setSimFamily("P3D");

@@ -65,9 +65,6 @@ void lf_summarizeLiveriesScan();
 // Empties the scan's lists at its end.
 void lf_clearScanLists();
 
-// True when the title is one the scan must not turn into a livery.
-bool lf_isDontUseTitle(std::string_view title);
-
 // Removes the previous scan's report files and then output\errors when it is
 // empty. The previous LiveriesScanned.xml and AirlineModelConversions.txt stay
 // (each is replaced when the new one is written). The first failure is logged
