@@ -1,0 +1,254 @@
+#include "aircraft/liveries_scan.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "aircraft/dbase_regcodes.h"
+#include "aircraft/liveries.h"
+#include "aircraft/livery_folder_walk.h"
+#include "aircraft/livery_tables.h"
+#include "aircraft/scanned_liveries.h"
+#include "app/window/layout.h"
+#include "app/window/main_window.h"
+#include "app/window/window_requests.h"
+#include "app/window/status_line.h"
+#include "app/window/window_surface.h"
+#include "core/log.h"
+#include "core/number_text.h"
+#include "core/paths.h"
+#include "core/run_flags.h"
+#include "core/settings.h"
+#include "core/text_file.h"
+#include "core/user_error.h"
+#include "core/xml_meta.h"
+
+namespace vorn {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kNoLfolderError = 48;
+constexpr int32_t kNothingFoundAutomaticError = 43;
+constexpr int32_t kNothingFoundManualError = 53;
+
+// AirlineModelConversions.txt of the current scan; worker thread only.
+std::vector<std::string> airlineModelConversions;
+
+}  // namespace
+
+void gf_scanLiveries() {
+    // SCAN_LIVERIES switched on before the link stopped the last run before
+    // its main loop could empty the tables: empty them here, on the worker,
+    // so that this start-up builds them from the new scan.
+    if (clearLiveryTablesRequest.exchange(false)) gf_clearLiveryTables();
+    if (!SCAN_LIVERIES.value.load()) {
+        gf_processScannedLiveries();
+        return;
+    }
+    // Without the aircraft.cfg parsers every scan would find nothing and end
+    // the run with error 43 or 53: until they exist the run goes on without
+    // liveries.
+    if (!kCfgParsersBuilt) return;
+    if (lf_runLiveriesScan(lf_scanLiveryFolders)) gf_processScannedLiveries();
+}
+
+LiveriesScanOutcome lf_scanLiveryFolders(const LiveryFolderList& folders) {
+    scannedLiveries.clear();
+    lf_removeScanReports();
+    const uint64_t total = lf_scanFolderList(folders, [](int32_t folderIndex, const fs::path& folder) {
+        const size_t before = scannedLiveries.size();
+        lf_scanFolderForCfgFiles(folderIndex, folder);
+        return static_cast<uint64_t>(scannedLiveries.size() - before);
+    });
+    if (gf_isStopping()) {
+        // Nothing is written; the next scan starts with empty lists.
+        scannedLiveries.clear();
+        lf_clearScanLists();
+        return LiveriesScanOutcome::Stopped;
+    }
+    if (scannedLiveries.empty()) {
+        mainWindow.liveryCount.store(0);
+        gf_invalidateArea(WindowArea::Panel);
+        return LiveriesScanOutcome::NoneFound;
+    }
+    if (folders.size() > 1) gf_log("{} in total", total);
+    lf_logLiveryFixes();
+    if (LIG_PRIORITIZE.value.load()) lf_keepFirstFolderLiveries(scannedLiveries);
+    gf_sortLiveries(scannedLiveries);
+    scannedLiveries.erase(std::unique(scannedLiveries.begin(), scannedLiveries.end(), lf_sameLivery),
+                          scannedLiveries.end());
+    gf_writeScannedLiveries();
+    scannedLiveries.clear();
+    lf_summarizeLiveriesScan();
+    lf_clearScanLists();
+    gf_clearStatusLine();
+    return LiveriesScanOutcome::Found;
+}
+
+void lf_keepFirstFolderLiveries(std::vector<LiveryData>& liveries) {
+    std::map<std::pair<std::string_view, std::string_view>, int32_t> lowestIndex;
+    for (const LiveryData& livery : liveries) {
+        const auto [entry, added] = lowestIndex.try_emplace({livery.airl, livery.type}, livery.folderIndex);
+        if (!added) entry->second = std::min(entry->second, livery.folderIndex);
+    }
+    // Decided before anything moves: the keys view into the records.
+    std::vector<bool> keep;
+    keep.reserve(liveries.size());
+    for (const LiveryData& livery : liveries)
+        keep.push_back(livery.folderIndex <= lowestIndex.at({livery.airl, livery.type}));
+    std::vector<LiveryData> kept;
+    kept.reserve(liveries.size());
+    for (size_t i = 0; i < liveries.size(); ++i)
+        if (keep[i]) kept.push_back(std::move(liveries[i]));
+    liveries = std::move(kept);
+}
+
+void lf_logLiveryFixes() {
+    const auto conversion = [](const LiveryData& livery, std::string_view what, const auto& from, const auto& to) {
+        airlineModelConversions.push_back(
+            fmt::format("{:80} {} {} {} => {}", livery.title, livery.atcid, what, from, to));
+    };
+    for (LiveryData& livery : scannedLiveries) {
+        if (livery.atcid.empty()) continue;
+        const std::optional<RegcodeRecord> record = gf_findDbaseRegcode(livery.atcid);
+        if (!record) continue;
+        if (livery.cargo != record->cargo) {
+            conversion(livery, "cargo", livery.cargo, record->cargo);
+            livery.cargo = record->cargo;
+        }
+        // An empty database value carries no information: it never replaces
+        // the livery's own airline or type.
+        const std::string& airline = record->opr.empty() ? record->airl : record->opr;
+        if (!airline.empty() && livery.airl != airline) {
+            conversion(livery, "airl", livery.airl, airline);
+            livery.airl = airline;
+        }
+        if (!record->type.empty() && livery.type != record->type) {
+            conversion(livery, "model", livery.type, record->type);
+            livery.type = record->type;
+        }
+    }
+}
+
+const std::vector<std::string>& gf_airlineModelConversions() { return airlineModelConversions; }
+
+void lf_summarizeLiveriesScan() {
+    gf_logLine("\nNo errors");
+    gf_logLine("\nInformation:");
+    if (!airlineModelConversions.empty()) {
+        gf_writeStringVectorToFile(airlineModelConversions, airlineModelConversionsReportPath);
+        gf_log("{} liveries updated with real live data from dbase, see {}", airlineModelConversions.size(),
+               gf_pathToUtf8(airlineModelConversionsReportPath));
+    }
+}
+
+void lf_clearScanLists() {
+    airlineModelConversions.clear();
+    dontUseTitles.clear();
+}
+
+bool lf_runLiveriesScan(const LiveryFoldersScan& scanFolders) {
+    const bool automatic = LIG_AUTOMATIC.value.load();
+    gf_setSimFamily("P3D");
+    const std::string_view prioritized = LIG_PRIORITIZE.value.load() && !automatic ? "prioritized " : "";
+    gf_setStatusLine(fmt::format("Scanning {} for liveries ...", prioritized), false);
+    gf_log("\n++++++++++++++++++++++++ liveries scan {} starts ++++++++++++++++++++++++++++++++",
+           automatic ? "automatic" : "manual");
+
+    const LiveryFolderList folders = lf_buildLiveryFolderList();
+    if (!automatic && folders.empty())
+        throw UserErrorException(kNoLfolderError, "Set lfolder parameter(-s) to your liveries first, see Manual 5.1 "
+                                                  "(or check Liveries automatic)");
+    switch (scanFolders(folders)) {
+    case LiveriesScanOutcome::NoneFound:
+        if (automatic)
+            throw UserErrorException(kNothingFoundAutomaticError,
+                                     "Automatic scan has not found any liveries, switch off automatic and set lfolder "
+                                     "parameter(-s), Manual 5.1");
+        throw UserErrorException(kNothingFoundManualError, "no liveries found");
+    case LiveriesScanOutcome::Stopped:
+        return false;
+    case LiveriesScanOutcome::Found:
+        break;
+    }
+    SCAN_LIVERIES.value.store(false);
+    SCAN_LIVERIES.save();
+    SCAN_LIVERIES.refresh();
+    gf_invalidateArea(WindowArea::All);
+    gf_logLine("\n++++++++++++++++++++++++ liveries scan ends ++++++++++++++++++++++++++++++++\n");
+    return true;
+}
+
+void lf_removeScanReports() {
+    try {
+        for (const fs::path* report : {&noFltsimSectionReportPath, &inlineRegcodesReportPath,
+                                       &invalidAirlineCodesReportPath, &invalidAircraftCodesReportPath,
+                                       &fixesReportPath, &invalidAircraftCfgFilesReportPath,
+                                       &incompleteFltsimSectionsReportPath, &errorsFolder})
+            fs::remove(*report);
+    } catch (const std::exception& e) {
+        gf_logLine(fmt::format("problems with removing previous files: {}", e.what()));
+    }
+}
+
+LiveryFolderList lf_buildLiveryFolderList() {
+    LiveryFolderList folders;
+    folders.reserve(kLiveryFolderReserve);
+    if (LIG_AUTOMATIC.value.load()) {
+        lf_readP3DAddOnsAircraft(folders);
+        lf_readSimobjectsCfg(folders);
+    } else {
+        for (const StringParameter& setting : lfolder)
+            if (std::string folder = setting.value(); !folder.empty()) folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+uint64_t lf_scanFolderList(const LiveryFolderList& folders, const LiveryFolderScan& scanFolder) {
+    int32_t folderIndex = 0;
+    uint64_t total = 0;
+    for (const std::string& entry : folders) {
+        if (entry.empty()) continue;
+        const fs::path folder = gf_pathFromUtf8(entry);
+        std::error_code error;
+        const fs::file_status status = fs::status(folder, error);
+        if (status.type() == fs::file_type::not_found) {
+            gf_logLine(entry + " does not exist, skipped!");
+            continue;
+        }
+        if (error) throw fs::filesystem_error("status", folder, error);
+        if (!fs::is_directory(status)) {
+            gf_logLine(entry + " is not a folder name, skipped!");
+            continue;
+        }
+        if (folderIndex < kHighestFolderIndex) ++folderIndex;
+        if (gf_isStopping()) continue;
+        const uint64_t count = scanFolder(folderIndex, folder);
+        const std::string foundIn = "found in " + entry;
+        if (count == 0) {
+            gf_logLine("No liveries " + foundIn);
+        } else {
+            gf_logLine(fmt::format("{} liverie{} {}", count, gf_pluralSuffix(count), foundIn));
+            total += count;
+        }
+    }
+    return total;
+}
+
+bool gf_writeLinesToFile(const std::vector<std::string>& lines, const fs::path& path) {
+    return gf_writeStringVectorToFile(lines, path);
+}
+
+void lf_writeReport(std::vector<std::string> lines, ReportOrder order, const fs::path& path) {
+    if (order != ReportOrder::Arrival) std::sort(lines.begin(), lines.end());
+    if (order == ReportOrder::SortedUnique) lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    gf_writeLinesToFile(lines, path);
+}
+
+}  // namespace vorn

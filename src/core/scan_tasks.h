@@ -1,0 +1,118 @@
+#pragma once
+// The per-file tasks of a scan. A task is started only while fewer tasks run
+// than the task limit allows (core/task_limit.h): the scan waits for a slot,
+// counts the task in runningTasks, and the task body calls gf_workerFinished
+// once on every way out. The tasks run on threads that the scan starts as it
+// needs them, up to the task limit, and reuses from file to file; starting a
+// thread per file costs more than many a file's parsing. Results are taken on
+// the scanning thread in the order the tasks were started: the oldest whenever
+// more are pending than the limit, the rest at the end. Every started task has
+// ended before the scan goes on (the destructor waits for them), so no task
+// outlives the scan that started it.
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/task_limit.h"
+
+namespace vorn {
+
+template <typename Result>
+class ScanTasks {
+public:
+    // Receives each result on the scanning thread, in start order.
+    using Take = std::function<void(Result&&)>;
+    // A task ended with an exception: whether it was taken while more tasks
+    // were being started (inner) or at the end (outer), and the exception.
+    using Failure = std::function<void(bool inner, const std::exception& error)>;
+
+    ScanTasks(Take take, Failure failure) : take_(std::move(take)), failure_(std::move(failure)) {}
+    ScanTasks(const ScanTasks&) = delete;
+    ScanTasks& operator=(const ScanTasks&) = delete;
+    // Lets the threads run the tasks still queued and waits for them.
+    ~ScanTasks() {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    // Waits for a free slot, then starts the body. Throws when no thread can
+    // be started for it (nothing is then pending for this body).
+    template <typename Body>
+    void start(Body body) {
+        gf_waitForWorkerSlot();
+        auto task = std::make_shared<std::packaged_task<Result()>>(std::move(body));
+        std::future<Result> future = task->get_future();
+        runningTasks.fetch_add(1);
+        try {
+            if (threads_.size() < static_cast<size_t>(taskLimit.load())) lf_addThread();
+        } catch (...) {
+            if (threads_.empty()) {
+                runningTasks.fetch_sub(1);
+                throw;
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back([task] { (*task)(); });
+        }
+        wake_.notify_one();
+        pending_.push_back(std::move(future));
+        if (pending_.size() > static_cast<size_t>(taskLimit.load())) takeOldest(true);
+    }
+
+    // Takes every pending result, oldest first.
+    void takeAll() {
+        while (!pending_.empty()) takeOldest(false);
+    }
+
+    size_t pendingCount() const { return pending_.size(); }
+
+private:
+    void lf_addThread() {
+        threads_.emplace_back([this] {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock lock(mutex_);
+                    wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+                    if (queue_.empty()) return;
+                    job = std::move(queue_.front());
+                    queue_.pop_front();
+                }
+                job();  // a packaged task: the body's exception goes into its result
+            }
+        });
+    }
+
+    void takeOldest(bool inner) {
+        std::future<Result> oldest = std::move(pending_.front());
+        pending_.pop_front();
+        try {
+            take_(oldest.get());
+        } catch (const std::exception& error) {
+            failure_(inner, error);
+        }
+    }
+
+    Take take_;
+    Failure failure_;
+    std::deque<std::future<Result>> pending_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    bool closing_ = false;
+};
+
+}  // namespace vorn
