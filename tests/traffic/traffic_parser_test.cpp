@@ -256,7 +256,7 @@ TEST(TrafficParser, FloodKeepsTheNewestAndCountsTheDropped) {
 // Every report of the recorded real-world flights parses without an error
 // line; the ground reports are dropped while no park airport is set.
 TEST(TrafficParser, RecordedFlightsParseWithoutErrors) {
-    const std::filesystem::path replay = test::sharedDir() / "fixtures" / "replay";
+    const std::filesystem::path replay = test::sharedPath("fixtures/replay");
     ASSERT_TRUE(std::filesystem::exists(replay)) << replay;
     for (const auto& entry : std::filesystem::directory_iterator(replay)) {
         if (entry.path().extension() != ".script") continue;
