@@ -187,7 +187,9 @@ TEST(LifeCycle, LostLinkRemovesEveryLiveAircraft) {
     gf_removeLiveAircraftForLostLink();
     for (const LiveAc& ac : liveTraffic.liveAircraft) {
         EXPECT_NE(ac.status, LiveAcStatus::active) << ac.id;
-        if (ac.status == LiveAcStatus::adding2sim) EXPECT_TRUE(ac.removeWhenActive) << ac.id;
+        if (ac.status == LiveAcStatus::adding2sim) {
+            EXPECT_TRUE(ac.removeWhenActive) << ac.id;
+        }
     }
     EXPECT_TRUE(h.runUntilEmpty(20000));
     EXPECT_TRUE(h.sim.objects.empty());
