@@ -11,8 +11,9 @@ void gf_scanLiveries() {
     // its main loop could empty the tables: empty them here, on the worker,
     // so that this start-up builds them from the new scan.
     if (clearLiveryTablesRequest.exchange(false)) gf_clearLiveryTables();
-    // The scan of the livery folders does not exist yet: with the switch on
-    // the run goes on with the tables as they are.
+    // The scan of the livery folders does not exist yet (it will begin with
+    // gf_readDontUseTitles): with the switch on the run goes on with the
+    // tables as they are.
     if (SCAN_LIVERIES.value.load()) return;
     gf_processScannedLiveries();
 }
