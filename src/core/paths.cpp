@@ -46,6 +46,7 @@ const fs::path airportsScanLogPath = infoFolder / "AirportsScanLog.txt";
 const fs::path noFltsimSectionReportPath = infoFolder / "AircraftCfgWithNoFltsimSection.txt";
 const fs::path airlineModelConversionsReportPath = infoFolder / "AirlineModelConversions.txt";
 const fs::path inlineRegcodesReportPath = errorsFolder / "InlineRegcodes.txt";
+const fs::path offlineRegcodesReportPath = infoFolder / "OfflineRegcodes.txt";
 const fs::path invalidAirlineCodesReportPath = errorsFolder / "InvalidAirlineCodes.txt";
 const fs::path invalidAircraftCodesReportPath = errorsFolder / "InvalidAircraftCodes.txt";
 const fs::path fixesReportPath = errorsFolder / "Fixes.txt";

@@ -52,6 +52,7 @@ extern const std::filesystem::path airportsScanLogPath;                 // outpu
 extern const std::filesystem::path noFltsimSectionReportPath;           // output\info\AircraftCfgWithNoFltsimSection.txt
 extern const std::filesystem::path airlineModelConversionsReportPath;   // output\info\AirlineModelConversions.txt
 extern const std::filesystem::path inlineRegcodesReportPath;            // output\errors\InlineRegcodes.txt
+extern const std::filesystem::path offlineRegcodesReportPath;           // output\info\OfflineRegcodes.txt
 extern const std::filesystem::path invalidAirlineCodesReportPath;       // output\errors\InvalidAirlineCodes.txt
 extern const std::filesystem::path invalidAircraftCodesReportPath;      // output\errors\InvalidAircraftCodes.txt
 extern const std::filesystem::path fixesReportPath;                     // output\errors\Fixes.txt
