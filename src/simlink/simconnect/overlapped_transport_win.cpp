@@ -99,6 +99,8 @@ void OverlappedTransport::readCompleted(DWORD error, DWORD transferred) {
         if (closed_) return;
         sink = sink_;
         // More data in a pipe message is no failure: the next read gets it.
+        // Such a read has filled the whole buffer (Wine reports no count).
+        if (error == ERROR_MORE_DATA) transferred = static_cast<DWORD>(read_.requested);
         if (error != 0 && !(error == ERROR_MORE_DATA && transferred > 0)) {
             failure = Failure{lf_readFailureReason(error), error};
         } else if (transferred == 0) {
@@ -149,7 +151,9 @@ std::optional<OverlappedTransport::Failure> OverlappedTransport::issueReadLocked
     read_.overlapped.hEvent = readEvent();
     read_.keepAlive = shared_from_this();
     DWORD error = 0;
-    if (!startRead(framer_.freeSpace(), &read_.overlapped, error)) {
+    const std::span<std::byte> space = framer_.freeSpace();
+    read_.requested = space.size();
+    if (!startRead(space, &read_.overlapped, error)) {
         read_.keepAlive.reset();
         return Failure{ConnectionFailure::ReadFailed, error};
     }

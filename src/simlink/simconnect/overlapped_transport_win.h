@@ -53,6 +53,7 @@ private:
         bool isRead = false;
         std::shared_ptr<OverlappedTransport> keepAlive;
         std::vector<std::byte> bytes;  // the write in flight
+        size_t requested = 0;          // the length a read asked for
     };
 
     struct Failure {
