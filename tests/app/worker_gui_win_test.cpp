@@ -28,7 +28,7 @@ const std::string kNotDetected = "RealTraffic not detected at this PC";
 
 TEST(WorkerGuiTest, WrongFolderShowsTheErrorUntilClosed) {
     const fs::path dir = test::freshDir();  // no "docs"
-    RunningProgram program(test::programExe(), dir);
+    RunningProgram program(test::hookedProgramExe(), dir);
     const HWND window = program.waitWindow(L"Corvane_P3D", kStartTimeout);
     ASSERT_NE(window, nullptr);
     ASSERT_LOG_LINE(dir, "Error 41: Corvane_P3D must be run from the Corvane_P3D folder!", 1);

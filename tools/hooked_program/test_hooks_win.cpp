@@ -1,5 +1,7 @@
-// Test-only messages of the hooked program. A hook on the GUI thread's
-// message queue sees each message before the window procedure does:
+// Test-only parts of the hooked program. Its downloads (start-up's version
+// check) go to a closed port of this machine, never to the network. A hook on
+// the GUI thread's message queue sees each message before the window
+// procedure does:
 //   WM_APP+16  the user entered the current folder as the install path
 //              (an existing path: the run restarts).
 //   WM_APP+17  log "Test: second {secondCount} sim light {0|1}": what the
@@ -14,6 +16,7 @@
 #include "app/window/main_window.h"
 #include "app/window/window_requests.h"
 #include "app/window/status_line.h"
+#include "core/download.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/product.h"
@@ -50,6 +53,14 @@ LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
     }
     return CallNextHookEx(nullptr, code, removal, message);
 }
+
+// Set before the program's entry runs.
+const bool downloadsStayLocal = [] {
+    vorn::DownloadSeam seam;
+    seam.baseUrl = "https://127.0.0.1:1/downloads/";
+    vorn::gf_setDownloadSeam(seam);
+    return true;
+}();
 
 // Installed on the thread that runs the program's entry, the GUI thread.
 const HHOOK messageHook = SetWindowsHookExW(WH_GETMESSAGE, lf_messageHook, nullptr, GetCurrentThreadId());

@@ -21,6 +21,7 @@
 #include "core/winsock_use_win.h"
 #include "support/files.h"
 #include "support/standin_win.h"
+#include "support/unanswering_listener_win.h"
 
 namespace vorn {
 namespace {
@@ -400,44 +401,8 @@ TEST(SimConnectWine, CloseEndsAtOnceWhenThePipeNeverAnswers) {
     EXPECT_EQ(CountedTransportObject::liveCount(), 0);
 }
 
-// A listener whose accept queue is full takes no more connections: a connect
-// to it is never answered.
-class UnansweringListener {
-public:
-    UnansweringListener() : winsock_("test") {
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 0) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        for (int i = 0; i < kQueueFillers; ++i) {
-            const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-            u_long nonBlocking = 1;
-            ioctlsocket(s, FIONBIO, &nonBlocking);
-            connect(s, reinterpret_cast<sockaddr*>(&address), length);
-            fillers_.push_back(s);
-        }
-    }
-    ~UnansweringListener() {
-        for (const SOCKET s : fillers_) closesocket(s);
-        closesocket(listener_);
-    }
-    std::string port() const { return std::to_string(port_); }
-
-private:
-    static constexpr int kQueueFillers = 4;
-    WinsockUse winsock_;
-    SOCKET listener_ = INVALID_SOCKET;
-    uint16_t port_ = 0;
-    std::vector<SOCKET> fillers_;
-};
-
 TEST(SimConnectWine, AnUnansweredTcpConnectTimesOutOrEndsAtAStopRequest) {
-    const UnansweringListener listener;
+    const test::UnansweringListener listener;
     std::stop_source stop;
     auto open = std::async(std::launch::async, [&] {
         return gf_openSocketTransport(false, "127.0.0.1", listener.port(), 41088, false,
