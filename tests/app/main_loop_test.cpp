@@ -14,7 +14,10 @@
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/traffic_time.h"
+#include "simlink/sim_dispatch.h"
+#include "simlink/sim_ids.h"
 #include "simlink/sim_state.h"
+#include "support/fake_sim.h"
 #include "support/settings_file.h"
 #include "traffic/loop_state.h"
 
@@ -305,6 +308,24 @@ TEST_F(MainLoopTest, GroundCollisionWaitsForTheWingSpanAndAMovedUser) {
     driver.live = {live};
     userAircraft.latitude = 47.0;
     EXPECT_EQ(second(5), Calls{"remove 20009"});
+    userAircraft = {};
+}
+
+TEST_F(MainLoopTest, AModelReplyWithoutASpanLeavesTheGroundCollisionTestOut) {
+    COLLISION_USER_GND.value = true;
+    userOnGround = true;
+    userAircraft.latitude = 47.0;
+    userAircraft.longitude = 8.0;
+    AircraftView stand = lf_aircraft(3, "X*", "", true, true);
+    stand.position = LatLon{47.0, 8.0};
+    driver.statics = {stand};
+    userHalfWingspan = 0.01;
+    EXPECT_EQ(second(1), Calls{"remove 3"});
+    // The simulator names a model for which no span is known.
+    const auto reply = test::gf_msgData(false, kReqUserModel, 1, kDefUserModel, test::Block().text("B738", 32).bytes());
+    lf_dispatchProc(reply.data(), static_cast<uint32_t>(reply.size()), nullptr);
+    userAircraft.latitude = 47.00001;
+    EXPECT_EQ(second(2), Calls{});
     userAircraft = {};
 }
 

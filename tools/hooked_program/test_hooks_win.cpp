@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "app/exit_reason.h"
+#include "app/window/edit_boxes.h"
 #include "app/window/main_window.h"
 #include "app/window/window_requests.h"
 #include "app/window/status_line.h"
@@ -27,13 +28,10 @@ namespace {
 constexpr UINT kMsgEnterInstallPath = WM_APP + 16;
 constexpr UINT kMsgLogLoopState = WM_APP + 17;
 
+// What the install-path box does with the typed text, through its own function.
 void lf_enterInstallPath() {
     using namespace vorn;
-    gf_clearErrorStatus();
-    gf_clearStatusLine();
-    SIM_INSTALL_PATH.set(gf_pathToUtf8(std::filesystem::current_path()));
-    gf_setStatusLine(fmt::format("Install path exists, {} will restart", kProgramId), true);
-    gf_requestInstallPathRestart();
+    lf_processInstallPath(gf_pathToUtf8(std::filesystem::current_path()));
 }
 
 void lf_logLoopState() {
