@@ -139,6 +139,17 @@ protected:
         mainWindow.qnhReaderLight = kReaderDataArriving;
         secondCount = 0;
     }
+    // The ground collision test switched on, the user on the ground at
+    // 47 N 8 E and static aircraft 3 at the same place.
+    void userOnGroundAtAStaticAircraft() {
+        COLLISION_USER_GND.value = true;
+        userOnGround = true;
+        userAircraft.latitude = 47.0;
+        userAircraft.longitude = 8.0;
+        AircraftView stand = lf_aircraft(3, "X*", "", true, true);
+        stand.position = LatLon{47.0, 8.0};
+        driver.statics = {stand};
+    }
     void TearDown() override {
         lf_resetMainLoopState();
         simRunning = false;
@@ -287,13 +298,7 @@ TEST_F(MainLoopTest, OneSecondServesQueueFlushAndBlockedCallsign) {
 }
 
 TEST_F(MainLoopTest, GroundCollisionWaitsForTheWingSpanAndAMovedUser) {
-    COLLISION_USER_GND.value = true;
-    userOnGround = true;
-    userAircraft.latitude = 47.0;
-    userAircraft.longitude = 8.0;
-    AircraftView stand = lf_aircraft(3, "X*", "", true, true);
-    stand.position = LatLon{47.0, 8.0};
-    driver.statics = {stand};
+    userOnGroundAtAStaticAircraft();
     // Unknown wing span of the user aircraft: no test at all.
     EXPECT_EQ(second(1), Calls{});
     userHalfWingspan = 0.01;
@@ -312,13 +317,7 @@ TEST_F(MainLoopTest, GroundCollisionWaitsForTheWingSpanAndAMovedUser) {
 }
 
 TEST_F(MainLoopTest, AModelReplyWithoutASpanLeavesTheGroundCollisionTestOut) {
-    COLLISION_USER_GND.value = true;
-    userOnGround = true;
-    userAircraft.latitude = 47.0;
-    userAircraft.longitude = 8.0;
-    AircraftView stand = lf_aircraft(3, "X*", "", true, true);
-    stand.position = LatLon{47.0, 8.0};
-    driver.statics = {stand};
+    userOnGroundAtAStaticAircraft();
     userHalfWingspan = 0.01;
     EXPECT_EQ(second(1), Calls{"remove 3"});
     // The simulator names a model for which no span is known.
