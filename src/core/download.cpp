@@ -26,12 +26,21 @@ constexpr std::string_view kSimFolder = "P3D/";
 constexpr const char* kAllowedProtocols = "https";
 constexpr long kHttpOk = 200;
 
-std::mutex seamMutex;
-DownloadSeam seam;  // guarded by seamMutex
+// Made on first use, so a test build may set the seam while statics are
+// still being made.
+struct SeamState {
+    std::mutex mutex;
+    DownloadSeam seam;  // guarded by mutex
+};
+SeamState& lf_seamState() {
+    static SeamState state;
+    return state;
+}
 
 DownloadSeam lf_currentSeam() {
-    std::lock_guard lock(seamMutex);
-    return seam;
+    SeamState& state = lf_seamState();
+    std::lock_guard lock(state.mutex);
+    return state.seam;
 }
 
 // libcurl's write callback: the received block goes to the open file. A short
@@ -155,8 +164,9 @@ std::string gf_downloadsBaseUrl() {
 std::string gf_simDownloadsUrl() { return gf_downloadsBaseUrl() + std::string(kSimFolder); }
 
 void gf_setDownloadSeam(const DownloadSeam& next) {
-    std::lock_guard lock(seamMutex);
-    seam = next;
+    SeamState& state = lf_seamState();
+    std::lock_guard lock(state.mutex);
+    state.seam = next;
 }
 
 void gf_resetDownloadSeam() { gf_setDownloadSeam(DownloadSeam{}); }

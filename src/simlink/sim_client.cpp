@@ -183,6 +183,8 @@ void lf_closeSimClient() {
 }
 
 void lf_runSimClient(const std::stop_token& stopToken) {
+    // A stop request also ends a connect that waits for the simulator.
+    const SimConnectOpenStop openStop(stopToken);
     bool firstPass = true;
     while (!gf_isStopping() && !stopToken.stop_requested()) {
         if (firstPass) {
@@ -237,12 +239,20 @@ void gf_simClientThread(std::stop_token stopToken) {
     lf_closeSimClient();
 }
 
-void gf_startSimClient() {
+// The slot's thread, taken out of the slot: it is joined without the slot's
+// mutex held, so a stop request never waits behind a join.
+std::jthread lf_takeSimClient() {
     std::lock_guard lock(gSlotMutex);
-    if (gSimClientThread.joinable()) {
-        gSimClientThread.request_stop();
-        gSimClientThread.join();
+    return std::move(gSimClientThread);
+}
+
+void gf_startSimClient() {
+    std::jthread previous = lf_takeSimClient();
+    if (previous.joinable()) {
+        previous.request_stop();
+        previous.join();
     }
+    std::lock_guard lock(gSlotMutex);
     gSimClientThread = std::jthread(gf_simClientThread);
 }
 
@@ -252,8 +262,8 @@ void gf_requestSimClientStop() {
 }
 
 void gf_joinSimClient() {
-    std::lock_guard lock(gSlotMutex);
-    if (gSimClientThread.joinable()) gSimClientThread.join();
+    std::jthread thread = lf_takeSimClient();
+    if (thread.joinable()) thread.join();
 }
 
 void gf_resetSimLinkForRestart() {

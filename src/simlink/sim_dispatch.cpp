@@ -223,7 +223,10 @@ void lf_onUserAcModelChecked(std::string model) {
             found = deduced != 0.0;
         }
     }
-    userHalfWingspan.store(span);
+    // No span at all (none for the model and no largest one) is an unknown
+    // span, which the collision tests know as NaN.
+    if (!(span > 0.0)) found = false;
+    userHalfWingspan.store(span > 0.0 ? span : std::nan(""));
     lf_setWingspanKnown(found);
     if (found) {
         text += fmt::format(", half wing span: {:.1F} meter", span * kMetersPerNauticalMile);

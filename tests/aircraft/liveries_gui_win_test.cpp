@@ -35,7 +35,7 @@ TEST(LiveriesGuiTest, ScannedLiveriesAreReadAndCountedInThePanel) {
                                                  "LiveriesScanned.xml")));
     test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir)}, {"SCAN_LIVERIES", "false"}});
 
-    RunningProgram program(test::programExe(), dir);
+    RunningProgram program(test::hookedProgramExe(), dir);
     const HWND window = program.waitWindow(L"Corvane_P3D", kStartTimeout);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(test::waitForLogLine(dir, "7 liveries read from output\\LiveriesScanned.xml", 1, kStepTimeout))

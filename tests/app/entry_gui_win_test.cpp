@@ -29,7 +29,7 @@ std::string firstLine(const fs::path& file) {
 
 // Starts the program, waits for its window, closes it and returns its exit code.
 DWORD runAndClose(const fs::path& dir) {
-    RunningProgram program(test::programExe(), dir);
+    RunningProgram program(test::hookedProgramExe(), dir);
     EXPECT_TRUE(program.started());
     const HWND window = program.waitWindow(L"Corvane_P3D", kStartTimeout);
     EXPECT_NE(window, nullptr);
@@ -46,7 +46,7 @@ fs::path readyProgramDir() {
 
 TEST(EntryTest, SecondInstanceExitsAtOnceAndLeavesTheLogAlone) {
     const fs::path dir = readyProgramDir();
-    RunningProgram first(test::programExe(), dir);
+    RunningProgram first(test::hookedProgramExe(), dir);
     const HWND window = first.waitWindow(L"Corvane_P3D", kStartTimeout);
     ASSERT_NE(window, nullptr);
     RECT rect{};
@@ -57,7 +57,7 @@ TEST(EntryTest, SecondInstanceExitsAtOnceAndLeavesTheLogAlone) {
     ASSERT_TRUE(test::waitForLogLine(dir, "RealTraffic not detected at this PC", 1, kStartTimeout));
     const std::string logBefore = readFile(dir / "Log.txt");
 
-    RunningProgram second(test::programExe(), dir);
+    RunningProgram second(test::hookedProgramExe(), dir);
     EXPECT_EQ(second.waitExit(kExitTimeout), std::optional<DWORD>(0xFFFFFFFF));
     // The first copy's log is neither backed up nor begun again; the first
     // copy itself may have gone on writing.

@@ -14,7 +14,10 @@
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/traffic_time.h"
+#include "simlink/sim_dispatch.h"
+#include "simlink/sim_ids.h"
 #include "simlink/sim_state.h"
+#include "support/fake_sim.h"
 #include "support/settings_file.h"
 #include "traffic/loop_state.h"
 
@@ -135,6 +138,17 @@ protected:
         mainWindow.trafficReaderLight = kReaderDataArriving;
         mainWindow.qnhReaderLight = kReaderDataArriving;
         secondCount = 0;
+    }
+    // The ground collision test switched on, the user on the ground at
+    // 47 N 8 E and static aircraft 3 at the same place.
+    void userOnGroundAtAStaticAircraft() {
+        COLLISION_USER_GND.value = true;
+        userOnGround = true;
+        userAircraft.latitude = 47.0;
+        userAircraft.longitude = 8.0;
+        AircraftView stand = lf_aircraft(3, "X*", "", true, true);
+        stand.position = LatLon{47.0, 8.0};
+        driver.statics = {stand};
     }
     void TearDown() override {
         lf_resetMainLoopState();
@@ -284,13 +298,7 @@ TEST_F(MainLoopTest, OneSecondServesQueueFlushAndBlockedCallsign) {
 }
 
 TEST_F(MainLoopTest, GroundCollisionWaitsForTheWingSpanAndAMovedUser) {
-    COLLISION_USER_GND.value = true;
-    userOnGround = true;
-    userAircraft.latitude = 47.0;
-    userAircraft.longitude = 8.0;
-    AircraftView stand = lf_aircraft(3, "X*", "", true, true);
-    stand.position = LatLon{47.0, 8.0};
-    driver.statics = {stand};
+    userOnGroundAtAStaticAircraft();
     // Unknown wing span of the user aircraft: no test at all.
     EXPECT_EQ(second(1), Calls{});
     userHalfWingspan = 0.01;
@@ -305,6 +313,18 @@ TEST_F(MainLoopTest, GroundCollisionWaitsForTheWingSpanAndAMovedUser) {
     driver.live = {live};
     userAircraft.latitude = 47.0;
     EXPECT_EQ(second(5), Calls{"remove 20009"});
+    userAircraft = {};
+}
+
+TEST_F(MainLoopTest, AModelReplyWithoutASpanLeavesTheGroundCollisionTestOut) {
+    userOnGroundAtAStaticAircraft();
+    userHalfWingspan = 0.01;
+    EXPECT_EQ(second(1), Calls{"remove 3"});
+    // The simulator names a model for which no span is known.
+    const auto reply = test::gf_msgData(false, kReqUserModel, 1, kDefUserModel, test::Block().text("B738", 32).bytes());
+    lf_dispatchProc(reply.data(), static_cast<uint32_t>(reply.size()), nullptr);
+    userAircraft.latitude = 47.00001;
+    EXPECT_EQ(second(2), Calls{});
     userAircraft = {};
 }
 

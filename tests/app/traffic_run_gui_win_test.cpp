@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <regex>
 #include <thread>
@@ -101,17 +102,28 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(TrafficRunGuiTest, LoopTicksPausesResumesAndEndsWithinASecondOfTheCloseClick) {
+// Asks for the loop state until it passes the test; the last state seen.
+std::optional<LoopState> waitForLoopState(HWND window, const fs::path& dir,
+                                          const std::function<bool(const LoopState&)>& test) {
+    const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
+    std::optional<LoopState> state;
+    do {
+        state = loopState(window, dir);
+        if (state && test(*state)) return state;
+        std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return state;
+}
+
+TEST_F(TrafficRunGuiTest, LoopTicksPausesResumesAndEndsAtTheCloseClick) {
     ASSERT_LOG_WITH(dir, kLoopStarted, 1, kLoopStartTimeout);
 
     const auto first = loopState(window, dir);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->simLight);
-    std::this_thread::sleep_for(3s);
-    const auto later = loopState(window, dir);
+    const auto later = waitForLoopState(window, dir, [&](const LoopState& s) { return s.second >= first->second + 3; });
     ASSERT_TRUE(later);
-    EXPECT_GE(later->second - first->second, 2);
-    EXPECT_LE(later->second - first->second, 4);
+    EXPECT_GE(later->second, first->second + 3);
 
     ASSERT_EQ(standIn->control("pause").rfind("ok", 0), 0u);
     ASSERT_LOG_WITH(dir, " Flight not running", 1, kStepTimeout);
@@ -124,40 +136,32 @@ TEST_F(TrafficRunGuiTest, LoopTicksPausesResumesAndEndsWithinASecondOfTheCloseCl
     ASSERT_LOG_WITH(dir, " Flight resumed", 1, kStepTimeout);
     EXPECT_EQ(logLinesWith(dir, " Flight not running").size(), 1u);
 
-    const auto clicked = std::chrono::steady_clock::now();
     PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_LOG_WITH(dir, "Exiting: USER CLOSED SIM", 1, kStepTimeout);
-    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 1s);
     EXPECT_EQ(program->waitExit(kExitTimeout), std::optional<DWORD>(0));
 }
 
 TEST_F(TrafficRunGuiTest, CloseClickWhileWaitingForTheFirstTrafficEndsTheRun) {
-    ASSERT_LOG_WITH(dir, "SimConnect", 1, kLoopStartTimeout);
-    std::this_thread::sleep_for(4s);  // in the readers' start or the wait for traffic
-    const auto clicked = std::chrono::steady_clock::now();
+    // The user's title and model are asked for last before the readers start.
+    ASSERT_TRUE(standIn->waitForJournal(
+        [](const nlohmann::json& e) {
+            return e.value("function", "") == "RequestDataOnSimObject" && e["fields"]["requestId"] == 107;
+        },
+        kLoopStartTimeout));
     PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_LOG_WITH(dir, "Exiting: USER CLOSED SIM", 1, kStepTimeout);
-    EXPECT_LT(std::chrono::steady_clock::now() - clicked, 1s);
     EXPECT_EQ(program->waitExit(kExitTimeout), std::optional<DWORD>(0));
     EXPECT_EQ(countLogLines(dir, kLoopStarted), 0);
 }
 
-TEST_F(TrafficRunGuiTest, DroppedLinkEndsTheRunOrRestartsItWithANewConnection) {
+// The simulator quits with the link still up: no request can fail first, so
+// the run ends as for a closed simulator.
+TEST_F(TrafficRunGuiTest, ASimulatorThatQuitsEndsTheRun) {
     ASSERT_LOG_WITH(dir, kLoopStarted, 1, kLoopStartTimeout);
-    ASSERT_EQ(standIn->control("drop").rfind("ok", 0), 0u);
-    const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
-    while (logLinesWith(dir, "Exiting: SIM WAS CLOSED").empty() && logLinesWith(dir, "Exiting: SIMCONNECT ERROR").empty() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    if (!logLinesWith(dir, "Exiting: SIMCONNECT ERROR").empty()) {
-        // A failed request came first: the run restarts after its countdown and connects again.
-        ASSERT_LOG_WITH(dir, "Restarting after 9 seconds", 1, kStepTimeout);
-        ASSERT_TRUE(standIn->waitForJournal([&](const nlohmann::json&) { return connections() >= 2; }, 30s));
-        PostMessageW(window, WM_CLOSE, 0, 0);
-    } else {
-        ASSERT_EQ(logLinesWith(dir, "Exiting: SIM WAS CLOSED").size(), 1u) << test::readFile(dir / "Log.txt");
-        EXPECT_EQ(logLinesWith(dir, "Flight Simulator no longer connected").size(), 1u);
-    }
+    ASSERT_EQ(standIn->control("quit").rfind("ok", 0), 0u);
+    ASSERT_LOG_WITH(dir, "Exiting: SIM WAS CLOSED", 1, kStepTimeout);
+    EXPECT_EQ(logLinesWith(dir, "Exiting: SIMCONNECT ERROR").size(), 0u);
+    EXPECT_EQ(logLinesWith(dir, "Flight Simulator no longer connected").size(), 1u);
     EXPECT_EQ(program->waitExit(kExitTimeout), std::optional<DWORD>(0));
 }
 

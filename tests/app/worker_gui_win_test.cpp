@@ -28,7 +28,7 @@ const std::string kNotDetected = "RealTraffic not detected at this PC";
 
 // Starts the program in the folder: the error stays until the user closes it.
 void expectErrorUntilClosed(const fs::path& dir, const std::string& errorLine) {
-    RunningProgram program(test::programExe(), dir);
+    RunningProgram program(test::hookedProgramExe(), dir);
     const HWND window = program.waitWindow(L"Corvane_P3D", kStartTimeout);
     ASSERT_NE(window, nullptr);
     ASSERT_LOG_LINE(dir, errorLine, 1);

@@ -147,8 +147,12 @@ TEST_F(Dispatch, TitleIsCutToFortyEightCharactersWithoutSplittingOne) {
 }
 
 TEST_F(Dispatch, ModelWithoutAKnownSpanWarnsAndAnEmptyModelIsAUserError) {
+    userHalfWingspan.store(0.02);
     dispatch(gf_msgData(false, kReqUserModel, 1, kDefUserModel, test::Block().text("B738", 32).bytes()));
     EXPECT_FALSE(mainWindow.userModelKnown.load());
+    // No span for the model and none to take instead: unknown, so the ground
+    // collision test is left out (see the main loop's tests).
+    EXPECT_TRUE(std::isnan(userHalfWingspan.load()));
     EXPECT_NE(logText().find("SimConnect: User aircraft model: B738, category: Light"), std::string::npos);
     try {
         dispatch(gf_msgData(false, kReqUserModel, 1, kDefUserModel, test::Block().text("", 32).bytes()));

@@ -75,7 +75,7 @@ class FakeSim::Platform : public SimConnectPlatform {
 public:
     const SimConnectEnvironment& environment() override { return env_; }
     std::shared_ptr<vorn::Transport> openTransport(const ConnectAttempt&, const SimConnectCfg&,
-                                                   std::shared_ptr<TransportSink> sink) override {
+                                                   std::shared_ptr<TransportSink> sink, const std::stop_token&) override {
         std::lock_guard lock(mutex);
         ++attempts;
         if (!available) return nullptr;

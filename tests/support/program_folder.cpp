@@ -6,6 +6,7 @@
 
 #include "app/exit_reason.h"
 #include "app/window/status_line.h"
+#include "core/download.h"
 #include "support/dbase_sample.h"
 
 namespace vorn::test {
@@ -42,11 +43,17 @@ void ProgramFolderTest::SetUp() {
     gf_setControlRefreshHook(recordRefresh);
     gf_resetStatusLine();
     restartPending = false;
+    // A run's version check goes to a closed port of this machine, never to
+    // the network.
+    DownloadSeam local;
+    local.baseUrl = "https://127.0.0.1:1/downloads/";
+    gf_setDownloadSeam(local);
 }
 
 void ProgramFolderTest::TearDown() {
     gf_setControlEnableHook(nullptr);
     gf_setControlRefreshHook(nullptr);
+    gf_resetDownloadSeam();
     folder_.reset();
     restartPending = false;
     gf_resetStatusLine();

@@ -17,6 +17,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kStartTimeout = 30s;
+// A stand-in that does not answer a control line within this fails the
+// test's step instead of holding the test until its own time-out.
+constexpr DWORD kControlReplyTimeoutMs = 30000;
 
 std::string lf_controlRoundTrip(uint16_t port, const std::string& line) {
     WSADATA data{};
@@ -28,10 +31,13 @@ std::string lf_controlRoundTrip(uint16_t port, const std::string& line) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
     if (s != INVALID_SOCKET && connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&kControlReplyTimeoutMs),
+                   sizeof kControlReplyTimeoutMs);
         const std::string text = line + "\n";
         send(s, text.data(), static_cast<int>(text.size()), 0);
-        char c;
+        char c = 0;
         while (recv(s, &c, 1, 0) == 1 && c != '\n') reply += c;
+        if (c != '\n') reply = "error no reply from the stand-in";
     } else {
         reply = "error no control connection";
     }

@@ -1,5 +1,7 @@
-// Test-only messages of the hooked program. A hook on the GUI thread's
-// message queue sees each message before the window procedure does:
+// Test-only parts of the hooked program. Its downloads (start-up's version
+// check) go to a closed port of this machine, never to the network. A hook on
+// the GUI thread's message queue sees each message before the window
+// procedure does:
 //   WM_APP+16  the user entered the current folder as the install path
 //              (an existing path: the run restarts).
 //   WM_APP+17  log "Test: second {secondCount} sim light {0|1}": what the
@@ -13,9 +15,11 @@
 #include <fmt/format.h>
 
 #include "app/exit_reason.h"
+#include "app/window/edit_boxes.h"
 #include "app/window/main_window.h"
 #include "app/window/window_requests.h"
 #include "app/window/status_line.h"
+#include "core/download.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/product.h"
@@ -27,13 +31,10 @@ constexpr UINT kMsgEnterInstallPath = WM_APP + 16;
 constexpr UINT kMsgLogLoopState = WM_APP + 17;
 constexpr UINT kMsgLogLinkState = WM_APP + 18;
 
+// What the install-path box does with the typed text, through its own function.
 void lf_enterInstallPath() {
     using namespace vorn;
-    gf_clearErrorStatus();
-    gf_clearStatusLine();
-    SIM_INSTALL_PATH.set(gf_pathToUtf8(std::filesystem::current_path()));
-    gf_setStatusLine(fmt::format("Install path exists, {} will restart", kProgramId), true);
-    gf_requestInstallPathRestart();
+    lf_processInstallPath(gf_pathToUtf8(std::filesystem::current_path()));
 }
 
 void lf_logLoopState() {
@@ -60,6 +61,14 @@ LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
     }
     return CallNextHookEx(nullptr, code, removal, message);
 }
+
+// Set before the program's entry runs.
+const bool downloadsStayLocal = [] {
+    vorn::DownloadSeam seam;
+    seam.baseUrl = "https://127.0.0.1:1/downloads/";
+    vorn::gf_setDownloadSeam(seam);
+    return true;
+}();
 
 // Installed on the thread that runs the program's entry, the GUI thread.
 const HHOOK messageHook = SetWindowsHookExW(WH_GETMESSAGE, lf_messageHook, nullptr, GetCurrentThreadId());

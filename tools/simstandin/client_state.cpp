@@ -6,14 +6,29 @@
 #include <fstream>
 #include <sstream>
 
+#include "wire.h"
+
 namespace standin {
 namespace {
 
-constexpr uint32_t kPeriodOnce = 1;
-constexpr uint32_t kPeriodSecond = 4;
-constexpr uint32_t kObjectTypeAircraft = 2;
-constexpr uint32_t kExceptionCreateObjectFailed = 22;
-constexpr uint32_t kExceptionUnrecognizedId = 3;
+using wire::kExceptionCreateObjectFailed;
+using wire::kExceptionInvalidDataSize;
+using wire::kExceptionNameUnrecognized;
+using wire::kExceptionUnopened;
+using wire::kExceptionUnrecognizedId;
+using wire::kObjectTypeAircraft;
+using wire::kPeriodOnce;
+using wire::kPeriodSecond;
+
+// Parameter indexes that an EXCEPTION names (the handle is parameter 0).
+constexpr uint32_t kParamRequestDefinition = 2;  // RequestDataOnSimObject(Type)
+constexpr uint32_t kParamRequestObject = 3;      // RequestDataOnSimObject
+constexpr uint32_t kParamSetDefinition = 1;      // SetDataOnSimObject
+constexpr uint32_t kParamSetUnitSize = 5;
+constexpr uint32_t kParamObject = 1;             // the AI calls and TransmitClientEvent
+constexpr uint32_t kParamDatumName = 2;          // AddToDataDefinition
+constexpr uint32_t kParamUnits = 3;
+constexpr uint32_t kParamDatumType = 4;
 constexpr double kMetersPerNm = 1852.0;
 constexpr double kEarthRadiusNm = 3437.746770784939;
 
@@ -33,48 +48,61 @@ std::string readWhole(const std::string& path) {
     return s.str();
 }
 
-double readF64(const std::string& hex, size_t index) {
-    const auto bytes = fromHex(hex.substr(index * 16, 16));
-    if (!bytes || bytes->size() != 8) return 0;
-    uint64_t bits = 0;
-    for (size_t i = 0; i < 8; ++i) bits |= static_cast<uint64_t>((*bytes)[i]) << (8 * i);
-    double v = 0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+// The data of a registered definition for one aircraft: its data in the
+// order, units and types the client registered them.
+Bytes definitionData(const std::vector<Datum>& definition, const Aircraft& aircraft) {
+    DataBlock block;
+    for (const Datum& d : definition) {
+        const SimVar* var = gf_findSimVar(d.name);  // checked when the datum was registered
+        SimValue value = var->get(aircraft);
+        if (auto* number = std::get_if<double>(&value)) *number *= gf_unitFactor(var->dimension, d.units).value_or(1.0);
+        gf_appendDatum(block, d.type, value);
+    }
+    return block.bytes();
 }
 
-// The data block of a definition for one object; nothing for an unknown one.
-std::optional<Bytes> definitionData(const ClientState& s, uint32_t definitionId, uint32_t objectId) {
-    const UserAircraft& u = s.user;
-    const auto ai = s.objects.find(objectId);
-    const bool isUser = objectId == 0 || objectId == u.objectId;
-    DataBlock b;
-    switch (definitionId) {
-        case 407: b.textV(u.title); break;
-        case 408: b.text(u.model, 32); break;
-        case 409: b.i64(u.onGround ? 1 : 0); break;
-        case 403:
-            b.f64(u.latitude).f64(u.longitude).f64(0).f64(0).f64(0).f64(u.altitude).f64(u.altAboveGround)
-                .f64(u.groundSpeed);
-            b.i64(43200).i64(32).i64(2026).i64(0);
-            break;
-        case 405:
-            if (ai == s.objects.end()) return std::nullopt;
-            b.f64(6.5).f64(-0.02);
-            break;
-        case 404:
-            if (isUser) {
-                b.f64(u.altAboveGround).f64(u.altitude - u.altAboveGround).i64(u.onGround).text("USER", 32);
-            } else if (ai != s.objects.end()) {
-                const AiObject& o = ai->second;
-                b.f64(o.altAboveGround).f64(o.altitude - o.altAboveGround).i64(o.onGround ? 1 : 0).text(o.atcId, 32);
-            } else {
-                return std::nullopt;
-            }
-            break;
-        default: return std::nullopt;
+const std::vector<Datum>* registeredDefinition(const ClientState& s, uint32_t definitionId) {
+    const auto it = s.dataDefinitions.find(definitionId);
+    return it == s.dataDefinitions.end() ? nullptr : &it->second;
+}
+
+// The datum's variable, units and type must be known and fit together; the
+// EXCEPTION otherwise.
+std::vector<Bytes> onAddToDataDefinition(ClientState& s, const ClientPacket& p) {
+    Datum datum{p.text("datumName"), p.text("unitsName"), p.u32("datumType"), p.fields.at("epsilon").get<float>(),
+                p.u32("datumId")};
+    const SimVar* var = gf_findSimVar(datum.name);
+    if (var == nullptr) return {encodeException(kExceptionNameUnrecognized, p.sendId, kParamDatumName)};
+    if (!gf_unitFactor(var->dimension, datum.units))
+        return {encodeException(kExceptionNameUnrecognized, p.sendId, kParamUnits)};
+    if (!gf_typeFits(var->dimension, datum.type))
+        return {encodeException(kExceptionUnrecognizedId, p.sendId, kParamDatumType)};
+    s.dataDefinitions[p.u32("definitionId")].push_back(std::move(datum));
+    return {};
+}
+
+// Applies one block of SetDataOnSimObject to an aircraft, read by the
+// registered definition; the EXCEPTION when it does not fit.
+std::vector<Bytes> onSetData(const ClientState& s, const ClientPacket& p, Aircraft& aircraft) {
+    const auto* definition = registeredDefinition(s, p.u32("definitionId"));
+    if (definition == nullptr) return {encodeException(kExceptionUnrecognizedId, p.sendId, kParamSetDefinition)};
+    size_t blockSize = 0;
+    for (const Datum& d : *definition) {
+        const size_t size = gf_datumSize(d.type).value_or(0);
+        if (size == 0) return {encodeException(kExceptionInvalidDataSize, p.sendId, kParamSetUnitSize)};
+        blockSize += size;
     }
-    return b.bytes();
+    const auto data = fromHex(p.text("data"));
+    if (p.u32("unitSize") != blockSize || !data || data->size() < blockSize)
+        return {encodeException(kExceptionInvalidDataSize, p.sendId, kParamSetUnitSize)};
+    size_t offset = 0;
+    for (const Datum& d : *definition) {
+        const SimVar* var = gf_findSimVar(d.name);
+        const auto number = gf_readNumberDatum(std::span(*data).subspan(offset), d.type);
+        if (var->set != nullptr && number) var->set(aircraft, *number / gf_unitFactor(var->dimension, d.units).value_or(1.0));
+        offset += gf_datumSize(d.type).value_or(0);
+    }
+    return {};
 }
 
 std::vector<Bytes> systemEvent(const ClientState& s, const std::string& name, uint32_t data) {
@@ -90,32 +118,35 @@ std::vector<Bytes> addRemove(const ClientState& s, const std::string& name, uint
 }
 
 std::vector<Bytes> onRequestData(ClientState& s, const ClientPacket& p) {
-    const uint32_t request = p.u32("requestId"), definition = p.u32("definitionId"), object = p.u32("objectId");
+    const uint32_t request = p.u32("requestId"), definitionId = p.u32("definitionId"), object = p.u32("objectId");
+    const auto* definition = registeredDefinition(s, definitionId);
+    if (definition == nullptr) return {encodeException(kExceptionUnrecognizedId, p.sendId, kParamRequestDefinition)};
+    const Aircraft* aircraft = s.aircraft(object);
+    if (aircraft == nullptr) return {encodeException(kExceptionUnrecognizedId, p.sendId, kParamRequestObject)};
     if (p.u32("period") == kPeriodSecond) {
-        s.everySecond.push_back({request, definition, object});
+        s.everySecond.push_back({request, definitionId, object});
         return {};
     }
     if (p.u32("period") != kPeriodOnce) return {};
-    const auto data = definitionData(s, definition, object);
-    if (!data) return {encodeException(kExceptionUnrecognizedId, p.sendId, 3)};
-    const uint32_t objectId = object == 0 ? s.user.objectId : object;
-    return {encodeSimObjectData(false, {request, objectId, definition, 1, 1}, *data)};
+    return {encodeSimObjectData(false, {request, aircraft->objectId, definitionId, 1, 1},
+                                definitionData(*definition, *aircraft))};
 }
 
 std::vector<Bytes> onRequestDataByType(ClientState& s, const ClientPacket& p) {
-    const uint32_t request = p.u32("requestId"), definition = p.u32("definitionId");
+    const uint32_t request = p.u32("requestId"), definitionId = p.u32("definitionId");
+    const auto* definition = registeredDefinition(s, definitionId);
+    if (definition == nullptr) return {encodeException(kExceptionUnrecognizedId, p.sendId, kParamRequestDefinition)};
     const double radius = p.u32("radiusMeters");
-    std::vector<uint32_t> ids{s.user.objectId};
+    std::vector<const Aircraft*> inRange{&s.user};
     for (const auto& [id, o] : s.objects) {
-        if (distanceMeters(s.user.latitude, s.user.longitude, o.latitude, o.longitude) <= radius) ids.push_back(id);
+        if (distanceMeters(s.user.latitude, s.user.longitude, o.latitude, o.longitude) <= radius) inRange.push_back(&o);
     }
     std::vector<Bytes> out;
     uint32_t entry = 0;
-    for (const uint32_t id : ids) {
-        const auto data = definitionData(s, definition, id);
-        if (!data) continue;
-        out.push_back(encodeSimObjectData(true, {request, id, definition, ++entry, static_cast<uint32_t>(ids.size())},
-                                          *data));
+    for (const Aircraft* a : inRange) {
+        out.push_back(encodeSimObjectData(
+            true, {request, a->objectId, definitionId, ++entry, static_cast<uint32_t>(inRange.size())},
+            definitionData(*definition, *a)));
     }
     return out;
 }
@@ -142,20 +173,16 @@ std::vector<Bytes> onCreate(ClientState& s, const ClientPacket& p) {
 
 std::vector<Bytes> onObjectCall(ClientState& s, const ClientPacket& p) {
     const auto it = s.objects.find(p.u32("objectId"));
-    if (it == s.objects.end()) return {encodeException(kExceptionUnrecognizedId, p.sendId, 1)};
+    if (it == s.objects.end()) return {encodeException(kExceptionUnrecognizedId, p.sendId, kParamObject)};
     AiObject& o = it->second;
     if (p.function == "AIReleaseControl") {
         o.released = true;
     } else if (p.function == "TransmitClientEvent") {
         o.clientEvents.emplace_back(p.u32("eventId"), p.u32("data"));
     } else if (p.function == "SetDataOnSimObject") {
+        auto refused = onSetData(s, p, o);
+        if (!refused.empty()) return refused;
         ++o.positionsSet;
-        if (p.u32("definitionId") == 402) {
-            const std::string data = p.text("data");
-            o.latitude = readF64(data, 0);
-            o.longitude = readF64(data, 1);
-            o.altitude = readF64(data, 5);
-        }
     } else if (p.function == "AISetAircraftFlightPlan") {
         o.flightPlanPath = p.text("flightPlanPath");
         o.flightPlan = readWhole(o.flightPlanPath);  // the program deletes the file later
@@ -174,6 +201,12 @@ std::optional<uint32_t> ClientState::subscribedId(const std::string& systemEvent
         if (name == systemEvent) return id;
     }
     return std::nullopt;
+}
+
+const Aircraft* ClientState::aircraft(uint32_t objectId) const {
+    if (objectId == wire::kUserObjectId || objectId == user.objectId) return &user;
+    const auto it = objects.find(objectId);
+    return it == objects.end() ? nullptr : &it->second;
 }
 
 nlohmann::json ClientState::summary() const {
@@ -223,6 +256,7 @@ nlohmann::json ClientState::objectTable() const {
 
 std::vector<Bytes> handlePacket(ClientState& state, const ClientPacket& packet, const OpenPolicy& policy) {
     const std::string& f = packet.function;
+    if (f != "Open" && !state.opened) return {encodeException(kExceptionUnopened, packet.sendId, 0)};
     if (f == "Open") {
         if (policy.refuseWithException) return {encodeException(*policy.refuseWithException, packet.sendId, 0)};
         state.opened = true;
@@ -234,9 +268,7 @@ std::vector<Bytes> handlePacket(ClientState& state, const ClientPacket& packet, 
         // The simulation state is told at once.
         if (packet.text("eventName") == "Sim") return systemEvent(state, "Sim", state.running ? 1 : 0);
     } else if (f == "AddToDataDefinition") {
-        state.dataDefinitions[packet.u32("definitionId")].push_back(
-            Datum{packet.text("datumName"), packet.text("unitsName"), packet.u32("datumType"),
-                  packet.fields.at("epsilon").get<float>(), packet.u32("datumId")});
+        return onAddToDataDefinition(state, packet);
     } else if (f == "MapClientEventToSimEvent") {
         state.eventMappings[packet.u32("eventId")] = packet.text("eventName");
     } else if (f == "AddClientEventToNotificationGroup") {
@@ -262,10 +294,11 @@ std::vector<Bytes> secondTick(ClientState& state) {
     std::vector<Bytes> out;
     if (!state.running) return out;
     for (const PeriodicRequest& r : state.everySecond) {
-        const auto data = definitionData(state, r.definitionId, r.objectId);
-        if (!data) continue;
-        const uint32_t objectId = r.objectId == 0 ? state.user.objectId : r.objectId;
-        out.push_back(encodeSimObjectData(false, {r.requestId, objectId, r.definitionId, 1, 1}, *data));
+        const auto* definition = registeredDefinition(state, r.definitionId);
+        const Aircraft* aircraft = state.aircraft(r.objectId);
+        if (definition == nullptr || aircraft == nullptr) continue;  // the object has gone
+        out.push_back(encodeSimObjectData(false, {r.requestId, aircraft->objectId, r.definitionId, 1, 1},
+                                          definitionData(*definition, *aircraft)));
     }
     return out;
 }

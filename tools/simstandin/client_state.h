@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codec.h"
+#include "sim_vars.h"
 
 namespace standin {
 
@@ -33,26 +34,21 @@ struct OpenPolicy {
     std::optional<uint32_t> refuseWithException;
 };
 
-struct UserAircraft {
-    uint32_t objectId = 1;
-    double latitude = 47.4582;  // degrees
-    double longitude = 8.5555;
-    double altitude = 1416.0;   // feet
-    double altAboveGround = 0.0;
-    double groundSpeed = 0.0;   // knots
-    bool onGround = true;
-    std::string title = "Beechcraft Baron 58";
-    std::string model = "BE58";
+// The user's aircraft: object id 1, standing at Zurich.
+struct UserAircraft : Aircraft {
+    UserAircraft() {
+        objectId = 1;
+        title = "Beechcraft Baron 58";
+        atcId = "USER";
+        model = "BE58";
+        latitude = 47.4582;
+        longitude = 8.5555;
+        altitude = 1416.0;
+    }
 };
 
 // An AI object: created by the client or added by a control command (foreign).
-struct AiObject {
-    uint32_t objectId = 0;
-    std::string title;
-    std::string atcId;
-    double latitude = 0, longitude = 0, altitude = 0;
-    double altAboveGround = 0;
-    bool onGround = true;
+struct AiObject : Aircraft {
     bool foreign = false;
     bool released = false;
     uint32_t createSendId = 0;
@@ -89,9 +85,13 @@ struct ClientState {
     nlohmann::json objectTable() const;
     // The client's event id of a system event; none when not subscribed.
     std::optional<uint32_t> subscribedId(const std::string& systemEvent) const;
+    // The aircraft of an object id (0 is the user's); null for an unknown one.
+    const Aircraft* aircraft(uint32_t objectId) const;
 };
 
-// Applies one packet and returns the messages to send back.
+// Applies one packet and returns the messages to send back. Before OPEN every
+// other packet is refused with an EXCEPTION; ids the client never registered
+// (definitions, objects) are refused the same way.
 std::vector<Bytes> handlePacket(ClientState& state, const ClientPacket& packet, const OpenPolicy& policy);
 
 // The messages due every second (the replies of the requests with period second).

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "simlink/simconnect/protocol.h"
+#include "wire.h"
 
 namespace standin {
 namespace {
 
-using vorn::simconnect::kPacketIdBase;
-using vorn::simconnect::kProtocolVersion;
+using wire::kPacketIdBase;
+constexpr uint32_t kProtocolVersion = wire::kProtocol;
 
 enum class Kind { U32, F32, F64, Text, Bytes4 };
 
@@ -192,10 +192,10 @@ Bytes encodeOpen(const SimIdentity& sim) {
     w.u32(276, sim.buildMajor);
     w.u32(280, sim.buildMinor);
     // The protocol's own version and two reserved words.
-    w.u32(284, vorn::simconnect::kOpenVersionMajor);
-    w.u32(288, vorn::simconnect::kOpenVersionMinor);
-    w.u32(292, vorn::simconnect::kOpenBuildMajor);
-    w.u32(296, vorn::simconnect::kOpenBuildMinor);
+    w.u32(284, wire::kOpenProtocolMajor);
+    w.u32(288, wire::kOpenProtocolMinor);
+    w.u32(292, wire::kOpenProtocolBuildMajor);
+    w.u32(296, wire::kOpenProtocolBuildMinor);
     return w.take();
 }
 
@@ -219,7 +219,7 @@ Bytes encodeEvent(uint32_t groupId, uint32_t eventId, uint32_t data) {
 
 Bytes encodeObjectAddRemove(uint32_t eventId, uint32_t objectId, uint32_t objectType) {
     Writer w(28, MessageId::EventObjectAddRemove);
-    w.u32(12, 0xFFFFFFFFu);  // no group
+    w.u32(12, wire::kNoGroup);
     w.u32(16, eventId);
     w.u32(20, objectId);
     w.u32(24, objectType);
@@ -228,7 +228,7 @@ Bytes encodeObjectAddRemove(uint32_t eventId, uint32_t objectId, uint32_t object
 
 Bytes encodeFrame(uint32_t eventId, float frameRate, float simSpeed) {
     Writer w(32, MessageId::EventFrame);
-    w.u32(12, 0xFFFFFFFFu);
+    w.u32(12, wire::kNoGroup);
     w.u32(16, eventId);
     uint32_t bits = 0;
     std::memcpy(&bits, &frameRate, sizeof bits);
@@ -256,6 +256,18 @@ DataBlock& DataBlock::i64(int64_t v) {
     const auto u = static_cast<uint64_t>(v);
     for (size_t i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::byte>((u >> (8 * i)) & 0xFF));
     return *this;
+}
+
+DataBlock& DataBlock::i32(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (size_t i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::byte>((u >> (8 * i)) & 0xFF));
+    return *this;
+}
+
+DataBlock& DataBlock::f32(float v) {
+    int32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return i32(bits);
 }
 
 DataBlock& DataBlock::f64(double v) {

@@ -1,8 +1,8 @@
 #pragma once
 // Wire format of the simulator side: decoding of client packets and encoding
 // of the messages the stand-in sends. Written from the protocol tables alone
-// and kept apart from the client library (only the protocol numbers header is
-// shared), so that the two sides cannot agree on the same mistake.
+// and kept apart from the client library (its numbers are in wire.h), so that
+// the two sides cannot agree on the same mistake.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -80,7 +80,9 @@ Bytes encodeSimObjectData(bool byType, const SimObjectDataHeader& header, const 
 class DataBlock {
 public:
     DataBlock& f64(double v);
+    DataBlock& f32(float v);
     DataBlock& i64(int64_t v);
+    DataBlock& i32(int32_t v);
     DataBlock& text(const std::string& s, size_t arraySize);  // cut to arraySize - 1
     DataBlock& textV(const std::string& s);                    // NUL-terminated, padded to 4 bytes
     const Bytes& bytes() const { return bytes_; }

@@ -222,6 +222,46 @@ ClientPacket subscribe(uint32_t eventId, const std::string& name, uint32_t sendI
     return packet(p);
 }
 
+// A client state after an accepted OPEN.
+ClientState opened() {
+    ClientState state;
+    PacketBytes open(296, 0x01, 1);
+    open.text(16, "Corvane_P3D");
+    handlePacket(state, packet(open), {});
+    EXPECT_TRUE(state.opened);
+    return state;
+}
+
+// AddToDataDefinition; the replies (none when the datum was accepted).
+std::vector<Bytes> addDatum(ClientState& state, uint32_t definition, const std::string& name,
+                            const std::string& units, uint32_t type, uint32_t sendId = 9) {
+    PacketBytes p(544, 0x0C, sendId);
+    p.u32(16, definition).text(20, name).text(276, units).u32(532, type).u32(540, 0xFFFFFFFFu);
+    return handlePacket(state, packet(p), {});
+}
+
+// The definition of the aircraft in range as the program registers it.
+void addInRangeDefinition(ClientState& state) {
+    addDatum(state, 404, "Plane Alt Above Ground", "feet", 4);
+    addDatum(state, 404, "Ground Altitude", "feet", 4);
+    addDatum(state, 404, "SIM ON GROUND", "Bool", 2);
+    addDatum(state, 404, "ATC ID", "", 6);
+}
+
+ClientPacket requestOnce(uint32_t request, uint32_t definition, uint32_t object, uint32_t sendId,
+                         uint32_t period = 1) {
+    PacketBytes p(48, 0x0E, sendId);
+    p.u32(16, request).u32(20, definition).u32(24, object).u32(28, period);
+    return packet(p);
+}
+
+double f64At(const Bytes& b, size_t offset) {
+    const uint64_t bits = at(b, offset) | static_cast<uint64_t>(at(b, offset + 4)) << 32;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 ClientPacket create(const std::string& tail, uint32_t sendId, double lat, double lon) {
     PacketBytes p(344, 0x29, sendId);
     p.text(16, "Airbus A320 Swiss").text(272, tail).f64(284, lat).f64(292, lon).f64(300, 1500).u32(332, 1).u32(340, 104);
@@ -244,7 +284,7 @@ std::vector<std::string> atcIds(const std::vector<Bytes>& replies) {
 }
 
 TEST(StandinWorld, SimStateIsToldOnSubscriptionAndPauseSwitchesIt) {
-    ClientState state;
+    ClientState state = opened();
     const auto replies = handlePacket(state, subscribe(201, "Sim", 2), {});
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(at(replies[0], 8), 4u);
@@ -259,7 +299,8 @@ TEST(StandinWorld, SimStateIsToldOnSubscriptionAndPauseSwitchesIt) {
 }
 
 TEST(StandinWorld, CreatedObjectIsAnnouncedThenInRangeWithItsTailNumber) {
-    ClientState state;
+    ClientState state = opened();
+    addInRangeDefinition(state);
     handlePacket(state, subscribe(202, "ObjectAdded", 2), {});
     handlePacket(state, subscribe(203, "ObjectRemoved", 3), {});
     const auto added = handlePacket(state, create("SWR12", 4, state.user.latitude, state.user.longitude), {});
@@ -285,7 +326,7 @@ TEST(StandinWorld, CreatedObjectIsAnnouncedThenInRangeWithItsTailNumber) {
 }
 
 TEST(StandinWorld, ARefusedCreationCarriesItsSendId) {
-    ClientState state;
+    ClientState state = opened();
     std::string reply;
     handleWorldCommand(state, "refusecreate", reply);
     const auto refused = handlePacket(state, create("SWR13", 17, 47, 8), {});
@@ -297,7 +338,7 @@ TEST(StandinWorld, ARefusedCreationCarriesItsSendId) {
 }
 
 TEST(StandinWorld, FlightPlanContentIsKeptWhenItArrives) {
-    ClientState state;
+    ClientState state = opened();
     handlePacket(state, create("SWR14", 2, 47, 8), {});
     const uint32_t id = state.objects.begin()->first;
     const std::string path = "standin-plan-test.pln";
@@ -314,21 +355,132 @@ TEST(StandinWorld, FlightPlanContentIsKeptWhenItArrives) {
 }
 
 TEST(StandinWorld, UserDataAnswersOnceAndEverySecond) {
-    ClientState state;
-    PacketBytes once(48, 0x0E, 2);
-    once.u32(16, 109).u32(20, 403).u32(24, 0).u32(28, 1);
-    const auto reply = handlePacket(state, packet(once), {});
+    ClientState state = opened();
+    for (const char* name : {"Plane Latitude", "Plane Longitude"}) addDatum(state, 403, name, "degree", 4);
+    for (const char* name : {"Plane Pitch degrees", "Plane Bank degrees", "Plane Heading degrees true"})
+        addDatum(state, 403, name, "radians", 4);
+    for (const char* name : {"Plane Altitude", "Plane Alt Above Ground"}) addDatum(state, 403, name, "feet", 4);
+    addDatum(state, 403, "Ground Velocity", "knots", 4);
+    addDatum(state, 403, "ZULU TIME", "Seconds", 2);
+    addDatum(state, 403, "ZULU DAY OF YEAR", "Number", 2);
+    addDatum(state, 403, "ZULU YEAR", "Number", 2);
+    addDatum(state, 403, "LIGHT STATES", "Mask", 2);
+    addDatum(state, 409, "SIM ON GROUND", "Bool", 2);
+    const auto reply = handlePacket(state, requestOnce(109, 403, 0, 2), {});
     ASSERT_EQ(reply.size(), 1u);
     EXPECT_EQ(reply[0].size(), 40u + 96u);
     EXPECT_EQ(at(reply[0], 12), 109u);
-    PacketBytes second(48, 0x0E, 3);
-    second.u32(16, 108).u32(20, 409).u32(24, 0).u32(28, 4);
-    EXPECT_TRUE(handlePacket(state, packet(second), {}).empty());
+    EXPECT_EQ(at(reply[0], 16), 1u);  // the user's own object id
+    EXPECT_EQ(f64At(reply[0], 40), state.user.latitude);
+    EXPECT_EQ(f64At(reply[0], 40 + 5 * 8), state.user.altitude);
+    EXPECT_EQ(at(reply[0], 40 + 64), 43200u);
+    EXPECT_TRUE(handlePacket(state, requestOnce(108, 409, 0, 3, 4), {}).empty());
     const auto tick = secondTick(state);
     ASSERT_EQ(tick.size(), 1u);
     EXPECT_EQ(at(tick[0], 12), 108u);
+    EXPECT_EQ(at(tick[0], 40), 1u);
     handlePacket(state, subscribe(204, "Frame", 4), {});
     EXPECT_EQ(frameTick(state, 40.0f).size(), 1u);
+}
+
+TEST(StandinState, PacketsBeforeOpenAreRefused) {
+    ClientState state;
+    const auto replies = handlePacket(state, subscribe(201, "Sim", 5), {});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(at(replies[0], 8), 1u);   // EXCEPTION
+    EXPECT_EQ(at(replies[0], 12), 4u);  // unopened
+    EXPECT_EQ(at(replies[0], 16), 5u);
+    EXPECT_TRUE(state.subscriptions.empty());
+    EXPECT_EQ(at(addDatum(state, 409, "SIM ON GROUND", "Bool", 2, 6).at(0), 12), 4u);
+    EXPECT_TRUE(state.dataDefinitions.empty());
+}
+
+// A definition in an order of its own, with units and types the program never
+// uses: the reply follows it datum by datum.
+TEST(StandinState, RepliesFollowTheRegisteredDefinition) {
+    ClientState state = opened();
+    std::string reply;
+    handleWorldCommand(state, "model B350", reply);
+    EXPECT_TRUE(addDatum(state, 77, "ATC MODEL", "", 5).empty());         // STRING8
+    EXPECT_TRUE(addDatum(state, 77, "plane altitude", "meters", 3).empty());  // FLOAT32
+    EXPECT_TRUE(addDatum(state, 77, "SIM ON GROUND", "Bool", 1).empty());     // INT32
+    EXPECT_TRUE(addDatum(state, 77, "Plane Latitude", "radians", 4).empty());
+    EXPECT_TRUE(addDatum(state, 77, "Title", "", 11).empty());              // STRINGV
+    const auto replies = handlePacket(state, requestOnce(500, 77, 0, 10), {});
+    ASSERT_EQ(replies.size(), 1u);
+    const Bytes& r = replies[0];
+    EXPECT_EQ(at(r, 8), 8u);
+    EXPECT_EQ(at(r, 20), 77u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 40)), "B350");
+    float altitude;
+    const uint32_t bits = at(r, 48);
+    std::memcpy(&altitude, &bits, sizeof altitude);
+    EXPECT_NEAR(altitude, state.user.altitude * 0.3048, 0.01);
+    EXPECT_EQ(at(r, 52), 1u);
+    EXPECT_NEAR(f64At(r, 56), state.user.latitude * 0.017453292519943295, 1e-12);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 64)), state.user.title);
+    EXPECT_EQ(r.size() % 4, 0u);
+}
+
+TEST(StandinState, UnknownIdsNamesAndUnitsAreRefused) {
+    ClientState state = opened();
+    struct Case {
+        const char* name;
+        std::vector<Bytes> replies;
+        uint32_t exception;
+        uint32_t index;
+    };
+    addDatum(state, 405, "Static CG to Ground", "feet", 4);
+    const std::vector<Case> cases = {
+        {"unknown definition", handlePacket(state, requestOnce(102, 999, 0, 20), {}), 3, 2},
+        {"unknown object", handlePacket(state, requestOnce(102, 405, 4242, 21), {}), 3, 3},
+        {"unknown datum", addDatum(state, 405, "Wing Colour", "", 6, 22), 7, 2},
+        {"unit of another kind", addDatum(state, 405, "Static Pitch", "knots", 4, 23), 7, 3},
+        {"number as text", addDatum(state, 405, "Static Pitch", "radians", 6, 24), 3, 4},
+        {"by type, unknown definition", handlePacket(state, byType(1000, 25), {}), 3, 2},
+    };
+    uint32_t sendId = 20;
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.replies.size(), 1u) << c.name;
+        EXPECT_EQ(at(c.replies[0], 8), 1u) << c.name;
+        EXPECT_EQ(at(c.replies[0], 12), c.exception) << c.name;
+        EXPECT_EQ(at(c.replies[0], 16), sendId++) << c.name;
+        EXPECT_EQ(at(c.replies[0], 20), c.index) << c.name;
+    }
+    EXPECT_EQ(state.dataDefinitions.at(405).size(), 1u);
+}
+
+TEST(StandinWorld, AiObjectDataAndPositionsGoByTheRegisteredDefinitions) {
+    ClientState state = opened();
+    addDatum(state, 405, "Static CG to Ground", "feet", 4);
+    addDatum(state, 405, "Static Pitch", "radians", 4);
+    addDatum(state, 402, "Plane Altitude", "feet", 4);
+    addDatum(state, 402, "Plane Longitude", "degree", 4);
+    addDatum(state, 402, "Plane Latitude", "degree", 4);
+    handlePacket(state, create("SWR15", 30, 47, 8), {});
+    AiObject& object = state.objects.begin()->second;
+    object.cgHeight = 9.25;
+    object.staticPitch = -2.0;
+    const auto data = handlePacket(state, requestOnce(102, 405, object.objectId, 31), {});
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0].size(), 40u + 16u);
+    EXPECT_EQ(f64At(data[0], 40), 9.25);
+    EXPECT_NEAR(f64At(data[0], 48), -2.0 * 0.017453292519943295, 1e-12);
+
+    PacketBytes set(36 + 24, 0x10, 32);
+    set.u32(16, 402).u32(20, object.objectId).u32(28, 1).u32(32, 24).f64(36, 3500).f64(44, 8.75).f64(52, 47.25);
+    EXPECT_TRUE(handlePacket(state, packet(set), {}).empty());
+    EXPECT_EQ(object.altitude, 3500);
+    EXPECT_EQ(object.longitude, 8.75);
+    EXPECT_EQ(object.latitude, 47.25);
+    EXPECT_EQ(object.positionsSet, 1u);
+
+    PacketBytes wrongSize(36 + 32, 0x10, 33);
+    wrongSize.u32(16, 402).u32(20, object.objectId).u32(28, 1).u32(32, 32);
+    const auto refused = handlePacket(state, packet(wrongSize), {});
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(at(refused[0], 12), 19u);
+    EXPECT_EQ(object.positionsSet, 1u);
 }
 
 }  // namespace

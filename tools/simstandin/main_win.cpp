@@ -265,8 +265,9 @@ private:
     HANDLE createPipeInstance() const {
         const std::wstring path =
             L"\\\\.\\pipe\\" + std::wstring(options_.pipeName.begin(), options_.pipeName.end());
+        // Message mode, as the simulator's: each message sent is one pipe message.
         return ::CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
+                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
                                   kPipeBufferSize, kPipeBufferSize, 0, nullptr);
     }
     void servePipe(HANDLE firstInstance);

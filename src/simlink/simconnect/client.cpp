@@ -77,6 +77,15 @@ SimResult SimConnectClient::dispatch(SimDispatchProc proc, void* context) {
     }
 }
 
+void SimConnectClient::waitForWrites(std::chrono::milliseconds limit) {
+    std::shared_ptr<Transport> transport;
+    {
+        std::lock_guard lock(stateMutex_);
+        transport = transport_;
+    }
+    if (transport) transport->waitForWrites(limit);
+}
+
 void SimConnectClient::disconnect() {
     std::shared_ptr<Transport> transport;
     {

@@ -1,6 +1,7 @@
 #pragma once
 // One SimConnect connection: its state, the received-message queue, the send
 // arena and the transport. Portable; the API functions use it.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -38,6 +39,8 @@ public:
 
     // Hands every message received so far to proc, on the calling thread.
     SimResult dispatch(SimDispatchProc proc, void* context);
+    // Waits until the transport has written what was queued, at most limit.
+    void waitForWrites(std::chrono::milliseconds limit);
     // Throws away the undispatched messages and closes the transport.
     void disconnect();
 

@@ -37,8 +37,10 @@ bool OverlappedTransport::begin(HANDLE handle, std::shared_ptr<TransportSink> si
         sink_.reset();
         return false;
     }
-    issueReadLocked();
-    if (closed_) {
+    if (issueReadLocked()) {
+        // The attempt fails: its caller is told by the result, not the sink.
+        closed_ = true;
+        closeHandle();
         sink_.reset();
         return false;
     }
@@ -46,20 +48,32 @@ bool OverlappedTransport::begin(HANDLE handle, std::shared_ptr<TransportSink> si
 }
 
 void OverlappedTransport::write(std::vector<std::byte> bytes) {
-    std::lock_guard lock(mutex_);
-    if (closed_ || bytes.empty()) return;
-    writeQueue_.push_back(std::move(bytes));
-    if (!writing_) issueWriteLocked();
+    std::optional<Failure> failure;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_ || bytes.empty()) return;
+        writeQueue_.push_back(std::move(bytes));
+        if (!writing_) failure = issueWriteLocked();
+    }
+    if (failure) fail(*failure);
+}
+
+bool OverlappedTransport::waitForWrites(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return writesDone_.wait_for(lock, limit, [this] { return closed_ || (!writing_ && writeQueue_.empty()); });
 }
 
 void OverlappedTransport::close() {
-    std::lock_guard lock(mutex_);
-    if (!closed_) {
-        closed_ = true;
-        closeHandle();
+    {
+        std::lock_guard lock(mutex_);
+        if (!closed_) {
+            closed_ = true;
+            closeHandle();
+        }
+        writeQueue_.clear();
+        sink_.reset();
     }
-    writeQueue_.clear();
-    sink_.reset();
+    writesDone_.notify_all();
 }
 
 void CALLBACK OverlappedTransport::lf_onCompletion(DWORD error, DWORD transferred, LPOVERLAPPED overlapped) {
@@ -75,54 +89,78 @@ void CALLBACK OverlappedTransport::lf_onCompletion(DWORD error, DWORD transferre
 }
 
 void OverlappedTransport::readCompleted(DWORD error, DWORD transferred) {
-    std::lock_guard lock(mutex_);
-    if (closed_) return;
-    // More data in a pipe message is no failure: the next read gets it.
-    if (error != 0 && !(error == ERROR_MORE_DATA && transferred > 0)) {
-        failLocked(lf_readFailureReason(error), error);
-        return;
+    // The messages are cut under the lock and delivered without it. The next
+    // read is issued only after they were delivered, so they keep their order.
+    std::vector<std::vector<std::byte>> messages;
+    std::optional<Failure> failure;
+    std::shared_ptr<TransportSink> sink;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        sink = sink_;
+        // More data in a pipe message is no failure: the next read gets it.
+        // Such a read has filled the whole buffer (Wine reports no count).
+        if (error == ERROR_MORE_DATA) transferred = static_cast<DWORD>(read_.requested);
+        if (error != 0 && !(error == ERROR_MORE_DATA && transferred > 0)) {
+            failure = Failure{lf_readFailureReason(error), error};
+        } else if (transferred == 0) {
+            failure = Failure{ConnectionFailure::ZeroRead, 0};
+        } else {
+            const ConnectionFailure framing = framer_.commit(
+                transferred, [&messages](std::span<const std::byte> m) { messages.emplace_back(m.begin(), m.end()); });
+            if (framing != ConnectionFailure::None) failure = Failure{framing, 0};
+        }
     }
-    if (transferred == 0) {
-        failLocked(ConnectionFailure::ZeroRead, 0);
-        return;
+    for (const auto& message : messages) {
+        if (sink) sink->onMessage(message);
     }
-    const ConnectionFailure failure =
-        framer_.commit(transferred, [this](std::span<const std::byte> message) { sink_->onMessage(message); });
-    if (failure != ConnectionFailure::None) {
-        failLocked(failure, 0);
-        return;
+    if (!failure) {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        failure = issueReadLocked();
     }
-    issueReadLocked();
+    if (failure) fail(*failure);
 }
 
 void OverlappedTransport::writeCompleted(DWORD error, DWORD transferred) {
-    std::lock_guard lock(mutex_);
-    writing_ = false;
-    if (closed_) return;
-    if (error != 0) {
-        failLocked(lf_readFailureReason(error), error);
-        return;
+    std::optional<Failure> failure;
+    {
+        std::lock_guard lock(mutex_);
+        writing_ = false;
+        if (closed_) {
+            writesDone_.notify_all();
+            return;
+        }
+        if (error != 0) {
+            failure = Failure{lf_readFailureReason(error), error};
+        } else {
+            if (transferred < write_.bytes.size()) {
+                // A short write: the rest goes first.
+                writeQueue_.emplace_front(write_.bytes.begin() + transferred, write_.bytes.end());
+            }
+            write_.bytes.clear();
+            if (!writeQueue_.empty()) failure = issueWriteLocked();
+        }
+        if (!writing_ && writeQueue_.empty()) writesDone_.notify_all();
     }
-    if (transferred < write_.bytes.size()) {
-        // A short write: the rest goes first.
-        writeQueue_.emplace_front(write_.bytes.begin() + transferred, write_.bytes.end());
-    }
-    write_.bytes.clear();
-    if (!writeQueue_.empty()) issueWriteLocked();
+    if (failure) fail(*failure);
 }
 
-void OverlappedTransport::issueReadLocked() {
+std::optional<OverlappedTransport::Failure> OverlappedTransport::issueReadLocked() {
     read_.overlapped = OVERLAPPED{};
     read_.overlapped.hEvent = readEvent();
     read_.keepAlive = shared_from_this();
     DWORD error = 0;
-    if (!startRead(framer_.freeSpace(), &read_.overlapped, error)) {
+    const std::span<std::byte> space = framer_.freeSpace();
+    read_.requested = space.size();
+    if (!startRead(space, &read_.overlapped, error)) {
         read_.keepAlive.reset();
-        failLocked(ConnectionFailure::ReadFailed, error);
+        return Failure{ConnectionFailure::ReadFailed, error};
     }
+    return std::nullopt;
 }
 
-void OverlappedTransport::issueWriteLocked() {
+std::optional<OverlappedTransport::Failure> OverlappedTransport::issueWriteLocked() {
     write_.bytes = std::move(writeQueue_.front());
     writeQueue_.pop_front();
     write_.overlapped = OVERLAPPED{};
@@ -133,17 +171,23 @@ void OverlappedTransport::issueWriteLocked() {
     if (!startWrite(write_.bytes, &write_.overlapped, error)) {
         write_.keepAlive.reset();
         writing_ = false;
-        failLocked(ConnectionFailure::WriteFailed, error);
+        return Failure{ConnectionFailure::WriteFailed, error};
     }
+    return std::nullopt;
 }
 
-void OverlappedTransport::failLocked(ConnectionFailure reason, DWORD error) {
-    if (closed_) return;
-    closed_ = true;
-    closeHandle();
-    writeQueue_.clear();
-    auto sink = std::move(sink_);
-    if (sink) sink->onFailure(reason, error);
+void OverlappedTransport::fail(Failure failure) {
+    std::shared_ptr<TransportSink> sink;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_) return;
+        closed_ = true;
+        closeHandle();
+        writeQueue_.clear();
+        sink = std::move(sink_);
+    }
+    writesDone_.notify_all();
+    if (sink) sink->onFailure(failure.reason, failure.error);
 }
 
 }  // namespace vorn

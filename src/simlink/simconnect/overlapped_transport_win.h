@@ -3,10 +3,13 @@
 // framer and queued overlapped writes, with completions on the system's I/O
 // completion threads (BindIoCompletionCallback). One read and at most one
 // write are outstanding; each holds a reference to the transport so that it
-// lives until its last completion has arrived.
+// lives until its last completion has arrived. The sink is called without
+// the transport's lock held, so a sink may write or close from its callback.
 #include <windows.h>
 
+#include <condition_variable>
 #include <deque>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -28,6 +31,7 @@ public:
     bool begin(HANDLE handle, std::shared_ptr<TransportSink> sink);
 
     void write(std::vector<std::byte> bytes) override;
+    bool waitForWrites(std::chrono::milliseconds limit) override;
     void close() override;
 
 protected:
@@ -49,16 +53,26 @@ private:
         bool isRead = false;
         std::shared_ptr<OverlappedTransport> keepAlive;
         std::vector<std::byte> bytes;  // the write in flight
+        size_t requested = 0;          // the length a read asked for
+    };
+
+    struct Failure {
+        ConnectionFailure reason;
+        DWORD error;
     };
 
     static void CALLBACK lf_onCompletion(DWORD error, DWORD transferred, LPOVERLAPPED overlapped);
     void readCompleted(DWORD error, DWORD transferred);
     void writeCompleted(DWORD error, DWORD transferred);
-    void issueReadLocked();
-    void issueWriteLocked();
-    void failLocked(ConnectionFailure reason, DWORD error);
+    // Under the lock; the failure to report (after the lock is let go) when
+    // the operation could not be started.
+    std::optional<Failure> issueReadLocked();
+    std::optional<Failure> issueWriteLocked();
+    // Closes the handle and tells the sink, once; takes the lock itself.
+    void fail(Failure failure);
 
     std::mutex mutex_;
+    std::condition_variable writesDone_;
     bool closed_ = false;
     std::shared_ptr<TransportSink> sink_;
     ReceiveFramer framer_;

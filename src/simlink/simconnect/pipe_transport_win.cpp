@@ -58,6 +58,17 @@ private:
     win::ScopedHandle writeEvent_;
 };
 
+// Waits until an instance of the busy pipe is free, at most kPipeBusyWaitMs;
+// false when it did not come free, the pipe went away or stop was requested.
+bool lf_waitForPipe(const std::wstring& path, const std::stop_token& stop) {
+    for (unsigned waited = 0; waited < kPipeBusyWaitMs; waited += kPipeBusyWaitSliceMs) {
+        if (stop.stop_requested()) return false;
+        if (::WaitNamedPipeW(path.c_str(), kPipeBusyWaitSliceMs)) return true;
+        if (::GetLastError() != ERROR_SEM_TIMEOUT) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::wstring gf_simConnectPipePath(const std::string& address, const std::string& port) {
@@ -67,7 +78,8 @@ std::wstring gf_simConnectPipePath(const std::string& address, const std::string
 }
 
 std::shared_ptr<Transport> gf_openPipeTransport(const std::string& address, const std::string& port,
-                                                uint32_t maxReceiveSize, std::shared_ptr<TransportSink> sink) {
+                                                uint32_t maxReceiveSize, std::shared_ptr<TransportSink> sink,
+                                                const std::stop_token& stop) {
     std::wstring path;
     try {
         path = gf_simConnectPipePath(address, port);
@@ -80,8 +92,12 @@ std::shared_ptr<Transport> gf_openPipeTransport(const std::string& address, cons
                                  FILE_FLAG_OVERLAPPED, nullptr));
         if (pipe.valid()) break;
         if (::GetLastError() != ERROR_PIPE_BUSY || attempt >= kPipeBusyRetries) return nullptr;
-        if (!::WaitNamedPipeW(path.c_str(), kPipeBusyWaitMs)) return nullptr;
+        if (!lf_waitForPipe(path, stop)) return nullptr;
     }
+    // Whole messages as the simulator sends them; a byte pipe refuses this
+    // and stays as it is.
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    ::SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr);
     auto transport = std::make_shared<PipeTransport>(std::move(pipe), maxReceiveSize);
     const HANDLE handle = transport->handle();
     if (!transport->begin(handle, std::move(sink))) return nullptr;

@@ -19,7 +19,7 @@ class NoPlatform final : public SimConnectPlatform {
 public:
     const SimConnectEnvironment& environment() override { return environment_; }
     std::shared_ptr<Transport> openTransport(const ConnectAttempt&, const SimConnectCfg&,
-                                             std::shared_ptr<TransportSink>) override {
+                                             std::shared_ptr<TransportSink>, const std::stop_token&) override {
         return nullptr;
     }
     std::function<void()> notifier(void*, uint32_t, void*) override { return {}; }

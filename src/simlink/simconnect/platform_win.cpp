@@ -126,14 +126,15 @@ public:
     const SimConnectEnvironment& environment() override { return environment_; }
 
     std::shared_ptr<Transport> openTransport(const ConnectAttempt& attempt, const SimConnectCfg& cfg,
-                                             std::shared_ptr<TransportSink> sink) override {
+                                             std::shared_ptr<TransportSink> sink,
+                                             const std::stop_token& stop) override {
         switch (attempt.kind) {
             case TransportKind::Pipe:
-                return gf_openPipeTransport(attempt.address, attempt.port, cfg.maxReceiveSize, std::move(sink));
+                return gf_openPipeTransport(attempt.address, attempt.port, cfg.maxReceiveSize, std::move(sink), stop);
             case TransportKind::IPv6:
             case TransportKind::IPv4:
                 return gf_openSocketTransport(attempt.kind == TransportKind::IPv6, attempt.address, attempt.port,
-                                              cfg.maxReceiveSize, cfg.disableNagle, std::move(sink));
+                                              cfg.maxReceiveSize, cfg.disableNagle, std::move(sink), stop);
         }
         return nullptr;
     }

@@ -3,7 +3,7 @@
 // are kept in this one place because no public source confirms the protocol
 // number, the alias bytes or the OPEN packet's version numbers: a real
 // simulator may need them changed here. The simulator stand-in under tools/
-// includes this header for these numbers and nothing else.
+// keeps its own copy, so that a mistake here shows against it.
 #include <array>
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "core/log.h"
 #include "simlink/simconnect/client.h"
@@ -17,11 +18,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Pauses of a disconnect: before the messages are thrown away, after the
-// transport is closed, and the rounds of waiting for transport objects.
-constexpr auto kDisconnectSettle = 100ms;
-constexpr auto kDisconnectRelease = 250ms;
-constexpr int kTransportWaitRounds = 20;
+// Limits of a disconnect's waits: for the last writes to reach the
+// simulator, and for the transports' last completions once none is open.
+constexpr auto kDisconnectWritesLimit = 100ms;
+constexpr auto kTransportsGoneLimit = 5000ms;
+
+// The stop token of SimConnect_Open on this thread (SimConnectOpenStop). A
+// plain pointer: thread-local objects with destructors are not safe with
+// every threads library this builds with.
+thread_local const std::stop_token* tOpenStop = nullptr;
 
 // The library lock: taking, filling and sending packets, for all connections.
 std::mutex gLibraryLock;
@@ -84,17 +89,21 @@ SimResult lf_send(SimHandle handle, Pack&& pack) {
 }
 
 void lf_disconnect(std::shared_ptr<SimConnectClient> client) {
-    std::this_thread::sleep_for(kDisconnectSettle);
+    client->waitForWrites(kDisconnectWritesLimit);
     client->disconnect();
     client.reset();
-    std::this_thread::sleep_for(kDisconnectRelease);
     if (gf_openSimConnectCount() > 0) return;
-    for (int round = 0; round < kTransportWaitRounds && CountedTransportObject::liveCount() > 0; ++round) {
-        std::this_thread::sleep_for(kDisconnectRelease);
-    }
+    // The closed transports go when their cancelled I/O has completed.
+    CountedTransportObject::waitUntilNone(kTransportsGoneLimit);
 }
 
 }  // namespace
+
+SimConnectOpenStop::SimConnectOpenStop(std::stop_token stop) : stop_(std::move(stop)), previous_(tOpenStop) {
+    tOpenStop = &stop_;
+}
+
+SimConnectOpenStop::~SimConnectOpenStop() { tOpenStop = previous_; }
 
 void gf_setSimConnectPlatform(SimConnectPlatform* platform) { gPlatform.store(platform); }
 
@@ -111,9 +120,11 @@ SimResult SimConnect_Open(SimHandle* handle, const char* name, void* window, uin
     if (plan.sectionMissing) return kSimInvalidArg;
 
     std::shared_ptr<SimConnectClient> client;
+    const std::stop_token stop = tOpenStop ? *tOpenStop : std::stop_token();
     for (const ConnectAttempt& attempt : plan.attempts) {
+        if (stop.stop_requested()) break;
         auto candidate = std::make_shared<SimConnectClient>(lf_nextConnectionNumber());
-        auto transport = platform.openTransport(attempt, plan.cfg, candidate);
+        auto transport = platform.openTransport(attempt, plan.cfg, candidate, stop);
         if (transport) {
             candidate->attach(std::move(transport));
             client = std::move(candidate);

@@ -4,6 +4,7 @@
 // and returns an HRESULT; a handle that is closed, or being closed by another
 // thread, gives a failure.
 #include <cstdint>
+#include <stop_token>
 
 #include "simlink/simconnect/sim_types.h"
 
@@ -40,6 +41,22 @@ SimResult SimConnect_AIReleaseControl(SimHandle handle, uint32_t objectId, uint3
 SimResult SimConnect_AIRemoveObject(SimHandle handle, uint32_t objectId, uint32_t requestId);
 SimResult SimConnect_AISetAircraftFlightPlan(SimHandle handle, uint32_t objectId, const char* flightPlanPath,
                                              uint32_t requestId);
+
+// While it lives, SimConnect_Open on this thread stops connecting as soon as
+// stop is requested (a busy pipe or an unanswered TCP connect is given up at
+// once, and no further attempt is made). Not part of the SimConnect API: the
+// program's SimClient thread passes its own stop token.
+class SimConnectOpenStop {
+public:
+    explicit SimConnectOpenStop(std::stop_token stop);
+    ~SimConnectOpenStop();
+    SimConnectOpenStop(const SimConnectOpenStop&) = delete;
+    SimConnectOpenStop& operator=(const SimConnectOpenStop&) = delete;
+
+private:
+    std::stop_token stop_;
+    const std::stop_token* previous_;
+};
 
 // Replaces the platform (tests); null restores the default one.
 void gf_setSimConnectPlatform(SimConnectPlatform* platform);

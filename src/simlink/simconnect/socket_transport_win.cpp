@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -20,6 +21,13 @@ public:
     ScopedSocket(const ScopedSocket&) = delete;
     ScopedSocket& operator=(const ScopedSocket&) = delete;
     ScopedSocket(ScopedSocket&& o) noexcept : s_(std::exchange(o.s_, INVALID_SOCKET)) {}
+    ScopedSocket& operator=(ScopedSocket&& o) noexcept {
+        if (this != &o) {
+            reset();
+            s_ = std::exchange(o.s_, INVALID_SOCKET);
+        }
+        return *this;
+    }
     ~ScopedSocket() { reset(); }
     void reset() {
         if (s_ != INVALID_SOCKET) ::closesocket(s_);
@@ -71,11 +79,43 @@ private:
     ScopedSocket socket_;
 };
 
+// Connects a new overlapped socket to one address without blocking for more
+// than a slice at a time; an invalid socket when it failed, timed out or
+// stop was requested. The socket is blocking again on success.
+ScopedSocket lf_connect(const addrinfo& address, const std::stop_token& stop) {
+    ScopedSocket socket(
+        ::WSASocketW(address.ai_family, address.ai_socktype, address.ai_protocol, nullptr, 0, WSA_FLAG_OVERLAPPED));
+    if (!socket.valid()) return {};
+    u_long nonBlocking = 1;
+    if (::ioctlsocket(socket.get(), FIONBIO, &nonBlocking) != 0) return {};
+    if (::connect(socket.get(), address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0 &&
+        ::WSAGetLastError() != WSAEWOULDBLOCK) {
+        return {};
+    }
+    for (auto waited = std::chrono::milliseconds(0); waited < kSocketConnectTimeout; waited += kSocketConnectSlice) {
+        if (stop.stop_requested()) return {};
+        fd_set writable, failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(socket.get(), &writable);
+        FD_SET(socket.get(), &failed);
+        timeval slice{0, static_cast<long>(std::chrono::microseconds(kSocketConnectSlice).count())};
+        const int ready = ::select(0, nullptr, &writable, &failed, &slice);
+        if (ready < 0 || FD_ISSET(socket.get(), &failed)) return {};
+        if (ready > 0 && FD_ISSET(socket.get(), &writable)) {
+            u_long blocking = 0;
+            if (::ioctlsocket(socket.get(), FIONBIO, &blocking) != 0) return {};
+            return socket;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::shared_ptr<Transport> gf_openSocketTransport(bool ipv6, const std::string& address, const std::string& port,
                                                   uint32_t maxReceiveSize, bool disableNagle,
-                                                  std::shared_ptr<TransportSink> sink) {
+                                                  std::shared_ptr<TransportSink> sink, const std::stop_token& stop) {
     auto winsock = std::make_unique<WinsockUse>("SimConnect");
     if (!winsock->started()) return nullptr;
 
@@ -87,10 +127,11 @@ std::shared_ptr<Transport> gf_openSocketTransport(bool ipv6, const std::string& 
     if (::getaddrinfo(address.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr) return nullptr;
     const std::unique_ptr<addrinfo, AddrInfoFree> results(found);
 
-    ScopedSocket socket(
-        ::WSASocketW(found->ai_family, found->ai_socktype, found->ai_protocol, nullptr, 0, WSA_FLAG_OVERLAPPED));
+    ScopedSocket socket;
+    for (const addrinfo* a = found; a != nullptr && !socket.valid() && !stop.stop_requested(); a = a->ai_next) {
+        socket = lf_connect(*a, stop);
+    }
     if (!socket.valid()) return nullptr;
-    if (::connect(socket.get(), found->ai_addr, static_cast<int>(found->ai_addrlen)) != 0) return nullptr;
     if (disableNagle) {
         const BOOL on = TRUE;
         ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);

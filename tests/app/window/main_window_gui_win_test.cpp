@@ -70,7 +70,7 @@ protected:
     void SetUp() override {
         dir_ = test::programDir();
         test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir_)}});
-        program_ = std::make_unique<RunningProgram>(test::programExe(), dir_);
+        program_ = std::make_unique<RunningProgram>(test::hookedProgramExe(), dir_);
         window_ = program_->waitWindow(L"Corvane_P3D", kStartTimeout);
         ASSERT_NE(window_, nullptr);
         driver_ = std::make_unique<WindowDriver>(window_);

@@ -5,17 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
+
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "core/scoped_win.h"
+#include "simlink/simconnect/pipe_transport_win.h"
 #include "simlink/simconnect/recv_messages.h"
 #include "simlink/simconnect/simconnect.h"
+#include "simlink/simconnect/socket_transport_win.h"
 #include "simlink/simconnect/transport.h"
 #include "core/winsock_use_win.h"
 #include "support/files.h"
 #include "support/standin_win.h"
+#include "support/unanswering_listener_win.h"
 
 namespace vorn {
 namespace {
@@ -304,6 +310,116 @@ TEST(SimConnectWine, ShortMessagesAreDroppedAndTheLinkStays) {
     ASSERT_EQ(after.messages.size(), 2u);
     EXPECT_FALSE(gf_readRecvOpen(after.messages[0]));
     EXPECT_EQ(SimConnect_Close(handle), kSimOk);
+}
+
+// A message larger than the receive buffer arrives through the message pipe
+// in more than one read and is whole when it is dispatched.
+TEST(SimConnectWine, AMessageLongerThanTheReceiveBufferArrivesWhole) {
+    StandIn standIn(test::freshDir(), "--pipe CorvaneTest\\Long");
+    ASSERT_TRUE(standIn.ready());
+    const CurrentCfg cfg("[SimConnect]\r\nProtocol=Pipe\r\nPort=CorvaneTest\\Long\r\n");
+    const SimHandle handle = openAndAnswered();
+    ASSERT_NE(handle, nullptr);
+    const std::string title(3000, 'T');
+    EXPECT_EQ(standIn.control("title " + title), "ok");
+    EXPECT_EQ(SimConnect_AddToDataDefinition(handle, 407, "TITLE", "", kSimDatumStringV, 0, 0xFFFFFFFFu), kSimOk);
+    EXPECT_EQ(SimConnect_RequestDataOnSimObject(handle, 106, 407, 0, kSimPeriodOnce), kSimOk);
+    Received received;
+    ASSERT_EQ(dispatchUntil(handle, received, SimRecvId::SimObjectData), kSimOk);
+    const auto* message = received.find(SimRecvId::SimObjectData);
+    ASSERT_NE(message, nullptr);
+    ASSERT_EQ(message->size(), 40u + 3004u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(message->data() + 40)), title);
+    EXPECT_EQ(SimConnect_Close(handle), kSimOk);
+}
+
+// A sink that closes its transport (and writes to it) from inside the failure
+// callback, as a connection that gives up may.
+class ClosingSink : public TransportSink {
+public:
+    void onMessage(std::span<const std::byte>) override {}
+    void onFailure(ConnectionFailure, uint32_t) override {
+        if (auto t = transport.lock()) {
+            t->write(std::vector<std::byte>(16));
+            t->close();
+        }
+        closed.set_value();
+    }
+    std::weak_ptr<Transport> transport;
+    std::promise<void> closed;
+};
+
+TEST(SimConnectWine, TheFailureCallbackMayCloseItsTransport) {
+    StandIn standIn(test::freshDir(), "--pipe CorvaneTest\\Reentrant");
+    ASSERT_TRUE(standIn.ready());
+    auto sink = std::make_shared<ClosingSink>();
+    auto closed = sink->closed.get_future();
+    auto transport = gf_openPipeTransport(".", "CorvaneTest\\Reentrant", 41088, sink, {});
+    ASSERT_NE(transport, nullptr);
+    sink->transport = transport;
+    ASSERT_TRUE(standIn.waitForJournal([](const nlohmann::json& e) { return e.value("event", "") == "connected"; }));
+    EXPECT_EQ(standIn.control("drop"), "ok");
+    EXPECT_EQ(closed.wait_for(10s), std::future_status::ready);
+    transport->close();
+}
+
+// A pipe whose one instance another client holds is busy: the open waits for
+// it, and a stop request ends the wait.
+TEST(SimConnectWine, AStopRequestEndsTheWaitForABusyPipe) {
+    const wchar_t* path = L"\\\\.\\pipe\\CorvaneTest\\Busy";
+    const win::ScopedHandle server(CreateNamedPipeW(path, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_WAIT, 1, 4096,
+                                                    4096, 0, nullptr));
+    ASSERT_NE(server.get(), INVALID_HANDLE_VALUE);
+    const win::ScopedHandle holder(
+        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(holder.get(), INVALID_HANDLE_VALUE);
+    std::stop_source stop;
+    auto open = std::async(std::launch::async, [&] {
+        return gf_openPipeTransport(".", "CorvaneTest\\Busy", 41088, std::make_shared<ClosingSink>(),
+                                    stop.get_token());
+    });
+    // Whether the request comes before or during the wait, the open ends at once.
+    EXPECT_EQ(open.wait_for(300ms), std::future_status::timeout);
+    stop.request_stop();
+    ASSERT_EQ(open.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(open.get(), nullptr);
+}
+
+// A simulator whose pipe accepts the connection but never answers: closing
+// ends at once.
+TEST(SimConnectWine, CloseEndsAtOnceWhenThePipeNeverAnswers) {
+    const wchar_t* path = L"\\\\.\\pipe\\CorvaneTest\\Silent";
+    const win::ScopedHandle server(CreateNamedPipeW(path, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_WAIT, 1, 4096,
+                                                    4096, 0, nullptr));
+    ASSERT_NE(server.get(), INVALID_HANDLE_VALUE);
+    const CurrentCfg cfg("[SimConnect]\r\nProtocol=Pipe\r\nPort=CorvaneTest\\Silent\r\n");
+    SimHandle handle = nullptr;
+    ASSERT_EQ(SimConnect_Open(&handle, "Corvane_P3D", nullptr, 0, nullptr, 0), kSimOk);
+    auto close = std::async(std::launch::async, [&] { return SimConnect_Close(handle); });
+    ASSERT_EQ(close.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(close.get(), kSimOk);
+    EXPECT_EQ(CountedTransportObject::liveCount(), 0);
+}
+
+TEST(SimConnectWine, AnUnansweredTcpConnectTimesOutOrEndsAtAStopRequest) {
+    const test::UnansweringListener listener;
+    std::stop_source stop;
+    auto open = std::async(std::launch::async, [&] {
+        return gf_openSocketTransport(false, "127.0.0.1", listener.port(), 41088, false,
+                                      std::make_shared<ClosingSink>(), stop.get_token());
+    });
+    EXPECT_EQ(open.wait_for(300ms), std::future_status::timeout);
+    stop.request_stop();
+    ASSERT_EQ(open.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(open.get(), nullptr);
+
+    // Without a stop request the connect gives up after its time-out.
+    auto timedOut = std::async(std::launch::async, [&] {
+        return gf_openSocketTransport(false, "127.0.0.1", listener.port(), 41088, false,
+                                      std::make_shared<ClosingSink>(), std::stop_token());
+    });
+    ASSERT_EQ(timedOut.wait_for(kSocketConnectTimeout * 5), std::future_status::ready);
+    EXPECT_EQ(timedOut.get(), nullptr);
 }
 
 // Open handles of this process, counted by probing the handle values (Wine's

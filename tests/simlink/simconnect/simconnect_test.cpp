@@ -85,7 +85,7 @@ public:
 
     const SimConnectEnvironment& environment() override { return env_; }
     std::shared_ptr<Transport> openTransport(const ConnectAttempt& attempt, const SimConnectCfg& cfg,
-                                             std::shared_ptr<TransportSink> sink) override {
+                                             std::shared_ptr<TransportSink> sink, const std::stop_token&) override {
         attempts.push_back(attempt);
         if (static_cast<int>(attempts.size()) - 1 != succeedAtAttempt) return nullptr;
         auto made = std::make_shared<FakeTransport>(std::move(sink), cfg.maxReceiveSize, log);
