@@ -1,13 +1,24 @@
 #include "aircraft/liveries.h"
 
+#include "aircraft/livery_tables.h"
+#include "app/window/window_requests.h"
+#include "core/settings.h"
+
 namespace vorn {
 
-// Until the liveries scan exists there are no liveries: nothing is matched,
-// requested or reported.
-void gf_scanLiveries() {}
+void gf_scanLiveries() {
+    // SCAN_LIVERIES switched on before the link stopped the last run before
+    // its main loop could empty the tables: empty them here, on the worker,
+    // so that this start-up builds them from the new scan.
+    if (clearLiveryTablesRequest.exchange(false)) gf_clearLiveryTables();
+    // The scan of the livery folders does not exist yet: with the switch on
+    // the run goes on with the tables as they are.
+    if (SCAN_LIVERIES.value.load()) return;
+    gf_processScannedLiveries();
+}
+
+// Until the livery matching exists nothing is requested or reported.
 void gf_clearRequestedLiveryTitles() {}
-void gf_reserveLiveryTables() {}
-void gf_clearLiveryTables() {}
 void gf_liveryMatchingSummary() {}
 void gf_logUnmatchedAircraft() {}
 
