@@ -62,4 +62,8 @@ void gf_readXmlStringSet(const pugi::xml_node& node, std::string_view section, s
                                              section, element, attribute));
 }
 
+std::string gf_xmlAttributeValue(const pugi::xml_node& node, const char* name) {
+    return node.attribute(name).value();
+}
+
 }  // namespace vorn

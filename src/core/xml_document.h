@@ -26,4 +26,8 @@ bool gf_saveXmlDocument(const pugi::xml_document& document, const std::filesyste
 void gf_readXmlStringSet(const pugi::xml_node& node, std::string_view section, std::set<std::string>& strings,
                          std::string_view element, std::string_view attribute);
 
+// The value of the node's first attribute of that name; empty when it has
+// none (also for an empty node).
+std::string gf_xmlAttributeValue(const pugi::xml_node& node, const char* name);
+
 }  // namespace vorn

@@ -94,6 +94,9 @@ TEST_F(StartUpTest, ChecksVersionsAndReadsTheDatabaseOnlyOnTheFirstRun) {
     lf_startUp(kNoSimulator);
     EXPECT_EQ(logCount("Checking the versions of the data files"), 1);
     EXPECT_EQ(logCount("Reading the aircraft database"), 1);
+    EXPECT_EQ(logCount("   2 publishers"), 1);
+    EXPECT_EQ(logCount("7 dbase records read"), 1);
+    EXPECT_FALSE(fs::exists(dbaseXmlPath));
     EXPECT_EQ(ALL_INSTALL_PATH.value(), "D:/Sims/Prepar3D v5");  // no detection needed
     EXPECT_EQ(liveMaxChoice.load(), 75);
     EXPECT_EQ(manualRange.load(), 30);

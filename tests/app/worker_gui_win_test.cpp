@@ -26,16 +26,29 @@ const std::string kNotDetected = "RealTraffic not detected at this PC";
 #define ASSERT_LOG_LINE(dir, line, count) \
     ASSERT_TRUE(waitForLogLine(dir, line, count, kStepTimeout)) << test::readFile((dir) / "Log.txt")
 
-TEST(WorkerGuiTest, WrongFolderShowsTheErrorUntilClosed) {
-    const fs::path dir = test::freshDir();  // no "docs"
+// Starts the program in the folder: the error stays until the user closes it.
+void expectErrorUntilClosed(const fs::path& dir, const std::string& errorLine) {
     RunningProgram program(test::programExe(), dir);
     const HWND window = program.waitWindow(L"Corvane_P3D", kStartTimeout);
     ASSERT_NE(window, nullptr);
-    ASSERT_LOG_LINE(dir, "Error 41: Corvane_P3D must be run from the Corvane_P3D folder!", 1);
-    EXPECT_EQ(program.waitExit(1500ms), std::nullopt);  // stays until the user closes it
+    ASSERT_LOG_LINE(dir, errorLine, 1);
+    EXPECT_EQ(program.waitExit(1500ms), std::nullopt);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.waitExit(kExitTimeout), std::optional<DWORD>(0));
     EXPECT_EQ(countLogLines(dir, "Exiting: SYSTEM ERROR"), 1);
+}
+
+TEST(WorkerGuiTest, WrongFolderShowsTheErrorUntilClosed) {
+    // A fresh folder without "docs".
+    expectErrorUntilClosed(test::freshDir(), "Error 41: Corvane_P3D must be run from the Corvane_P3D folder!");
+}
+
+TEST(WorkerGuiTest, MissingDatabaseShowsTheErrorUntilClosed) {
+    const fs::path dir = test::programDir();
+    fs::remove(dir / dbaseEncPath);
+    test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir)}});
+    expectErrorUntilClosed(dir, "Error input\\dbase.enc not available");
+    EXPECT_FALSE(fs::exists(dir / dbaseXmlPath));
 }
 
 TEST(WorkerGuiTest, NewSettingsRestartTheRunOnceWithoutVersionCheckAndDatabase) {
@@ -56,6 +69,11 @@ TEST(WorkerGuiTest, NewSettingsRestartTheRunOnceWithoutVersionCheckAndDatabase) 
     EXPECT_EQ(countLogLines(dir, "Exiting: USER CLOSED SIM"), 1);
     EXPECT_EQ(countLogLines(dir, "Checking the versions of the data files"), 1);
     EXPECT_EQ(countLogLines(dir, "Reading the aircraft database"), 1);
+    EXPECT_EQ(countLogLines(dir, "   2 publishers"), 1);
+    EXPECT_EQ(countLogLines(dir, "7 dbase records read"), 1);
+    EXPECT_FALSE(fs::exists(dir / dbaseXmlPath));
+    for (const std::string& line : test::splitLines(test::readFile(dir / "Log.txt")))
+        EXPECT_EQ(line.rfind("Error ", 0), std::string::npos) << line;  // no sticky error
 }
 
 TEST(WorkerGuiTest, EnteredInstallPathRestartsAfterTheMissingPathError) {

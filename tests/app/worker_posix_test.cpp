@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "app/exit_reason.h"
 #include "app/run_state.h"
 #include "app/window/status_line.h"
@@ -87,6 +89,24 @@ TEST_F(WorkerRunTest, OutsideTheProgramFolderTheErrorStaysUntilClosed) {
     EXPECT_TRUE(logHas("Exiting: SYSTEM ERROR"));
 }
 
+TEST_F(WorkerRunTest, WithoutTheDatabaseTheErrorStaysUntilClosed) {
+    fs::remove(programDir / dbaseEncPath);
+    dbaseLoaded = false;
+    startWorker();
+    const std::string error = fmt::format("{} not available", gf_pathToUtf8(dbaseEncPath));
+    ASSERT_TRUE(waitFor([&] { return gf_statusLineView().error; }));
+    EXPECT_EQ(gf_statusLineView().text, error);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_FALSE(workerFinished.load());  // waits for the user
+    EXPECT_TRUE(gf_statusLineView().error);
+    gf_requestUserClose();
+    EXPECT_EQ(finish(), kMsgQuit);
+    EXPECT_FALSE(dbaseLoaded.load());
+    EXPECT_EQ(exitReason.load(), ExitReason::SystemError);
+    EXPECT_TRUE(logHas("Error " + error));
+    EXPECT_FALSE(fs::exists(programDir / dbaseXmlPath));
+}
+
 TEST_F(WorkerRunTest, NewSettingsRestartSkipsVersionCheckAndDatabase) {
     test::writeFile(file, test::parametersFileWith({{"SIM_INSTALL_PATH", gf_pathToUtf8(programDir)},
                                                     {"DESTINATION", "EHAM"}}));
@@ -110,6 +130,7 @@ TEST_F(WorkerRunTest, NewSettingsRestartSkipsVersionCheckAndDatabase) {
     EXPECT_EQ(logCount("Exiting: USER CLOSED SIM"), 1);
     EXPECT_EQ(logCount("Checking the versions of the data files"), 1);
     EXPECT_EQ(logCount("Reading the aircraft database"), 1);
+    EXPECT_EQ(logCount("7 dbase records read"), 1);
     EXPECT_EQ(logCount("RealTraffic not detected at this PC"), 2);
 }
 

@@ -39,6 +39,17 @@ void writeFile(const fs::path& path, std::string_view bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+fs::path hostPath(const std::string& buildMachinePath) {
+#ifdef _WIN32
+    if (!buildMachinePath.empty() && buildMachinePath[0] == '/') return fs::path("Z:" + buildMachinePath);
+#endif
+    return fs::path(buildMachinePath);
+}
+
+fs::path sourcePath(std::string_view relative) {
+    return hostPath(CORVANE_SOURCE_DIR "/" + std::string(relative));
+}
+
 ScopedCurrentFolder::ScopedCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
     fs::current_path(folder);
 }

@@ -11,6 +11,12 @@ namespace vorn::test {
 std::filesystem::path freshDir(std::string_view name = {});
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
+// A path of the build machine as this test sees it: under Wine an absolute
+// Unix path is on drive Z:.
+std::filesystem::path hostPath(const std::string& buildMachinePath);
+// A file of the source tree, e.g. sourcePath("tests/aircraft/data/dbase_sample.xml").
+std::filesystem::path sourcePath(std::string_view relative);
+
 // Makes a folder the current folder until the end of the scope.
 class ScopedCurrentFolder {
 public:

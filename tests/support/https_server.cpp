@@ -5,24 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/files.h"
+
 namespace vorn::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 // The server runs on the build machine; under Wine its paths are on drive Z:.
-fs::path lf_hostPath(const std::string& buildMachinePath) {
-#ifdef _WIN32
-    if (!buildMachinePath.empty() && buildMachinePath[0] == '/') return fs::path("Z:" + buildMachinePath);
-#endif
-    return fs::path(buildMachinePath);
-}
-
-}  // namespace
-
 HttpsServer httpsServer() {
-    const fs::path state = lf_hostPath(CORVANE_BINARY_DIR "/testrun/https_server/state.json");
+    const fs::path state = hostPath(CORVANE_BINARY_DIR "/testrun/https_server/state.json");
     std::ifstream in(state, std::ios::binary);
     if (!in)
         throw std::runtime_error("the test HTTPS server is not running (no " + state.string() +
@@ -30,9 +21,9 @@ HttpsServer httpsServer() {
     const nlohmann::json json = nlohmann::json::parse(in);
     HttpsServer server;
     server.origin = "https://localhost:" + std::to_string(json.at("port").get<int>());
-    server.downloads = lf_hostPath(json.at("root").get<std::string>()) / "downloads";
-    server.caFile = lf_hostPath(json.at("ca_file").get<std::string>()).make_preferred().string();
-    server.otherCaFile = lf_hostPath(json.at("other_ca_file").get<std::string>()).make_preferred().string();
+    server.downloads = hostPath(json.at("root").get<std::string>()) / "downloads";
+    server.caFile = hostPath(json.at("ca_file").get<std::string>()).make_preferred().string();
+    server.otherCaFile = hostPath(json.at("other_ca_file").get<std::string>()).make_preferred().string();
     server.closedPort = json.at("closed_port").get<int>();
     server.stallPort = json.at("stall_port").get<int>();
     return server;

@@ -6,6 +6,7 @@
 
 #include "app/exit_reason.h"
 #include "app/window/status_line.h"
+#include "support/dbase_sample.h"
 
 namespace vorn::test {
 
@@ -34,6 +35,7 @@ void ProgramFolderTest::SetUp() {
     SettingsFileTest::SetUp();
     programDir = freshDir(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".program");
     fs::create_directory(programDir / "docs");
+    layDatabase(programDir);
     folder_.emplace(programDir);
     clearControlRecords();
     gf_setControlEnableHook(recordEnable);

@@ -1,7 +1,7 @@
 #pragma once
-// A fixture for tests of a worker run: a fresh program folder (with "docs")
-// as the current folder, the settings fixture, a clean status line and
-// recorded control hooks.
+// A fixture for tests of a worker run: a fresh program folder (with "docs"
+// and the test database input\dbase.enc) as the current folder, the settings
+// fixture, a clean status line and recorded control hooks.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "support/dbase_sample.h"
 #include "support/files.h"
 #include "support/settings_file.h"
 
@@ -32,6 +33,7 @@ std::wstring hookedProgramExe() {
 std::filesystem::path programDir() {
     const std::filesystem::path dir = freshDir();
     std::filesystem::create_directory(dir / "docs");
+    layDatabase(dir);
     return dir;
 }
 

@@ -22,7 +22,8 @@ inline constexpr UINT kMsgTestEnterInstallPath = WM_APP + 16;
 // WM_APP+17: log "Test: second {secondCount} sim light {0|1}".
 inline constexpr UINT kMsgTestLogLoopState = WM_APP + 17;
 
-// A fresh folder that the program accepts as its own (it holds "docs").
+// A fresh folder that the program accepts as its own (it holds "docs"), with
+// the test database in input\dbase.enc.
 std::filesystem::path programDir();
 // The program's data folder under AppData and its settings file.
 std::filesystem::path programDataFolder();
