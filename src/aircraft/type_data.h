@@ -22,4 +22,18 @@ double gf_getWingspan(std::string_view type);
 // The largest half wingspan of the database, nautical miles (0 before reading).
 double gf_largestHalfWingspan();
 
+// Where the type answers above come from: the database's tables (which know
+// no type until the database is read); tests put a source of their own in
+// place (before any thread asks).
+class TypeDataSource {
+public:
+    virtual ~TypeDataSource() = default;
+    virtual SizeCategory category(std::string_view type) const = 0;
+    virtual double halfWingspan(std::string_view type) const = 0;
+    virtual double largestHalfWingspan() const = 0;
+    virtual bool isKnown(std::string_view type) const = 0;
+};
+// nullptr puts the built-in source back.
+void gf_setTypeDataSource(const TypeDataSource* source);
+
 }  // namespace vorn

@@ -23,6 +23,7 @@ WinsockUse::WinsockUse(std::string_view owner) : owner_(owner) {
         const int error = ::WSAStartup(kWinsockVersion, &data);
         if (error != 0) {
             gf_logMarkedF("{}: WSAStartup failed with {}", owner_, error);
+            startError_ = error;
             return;
         }
     }

@@ -16,11 +16,14 @@ public:
     WinsockUse& operator=(const WinsockUse&) = delete;
     // Whether Winsock is started for this owner.
     bool started() const { return started_; }
+    // The result of a failed WSAStartup; 0 when started.
+    int startError() const { return startError_; }
     // Owners alive in this process (tests).
     static int ownerCount();
 
 private:
     bool started_ = false;
+    int startError_ = 0;
     std::string owner_;
 };
 

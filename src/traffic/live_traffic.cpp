@@ -2,7 +2,7 @@
 
 namespace vorn {
 
-LatLon trafficReferencePosition;
+Snapshot<LatLon> trafficReferencePosition;
 
 // Until live traffic exists there are no aircraft: nothing to drive, count,
 // remove or check, and no ghost callsigns.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/snapshot.h"
 
 namespace vorn {
 
@@ -32,8 +33,9 @@ struct AircraftCounts {
     int staticParked = 0;
 };
 
-// The traffic side's copy of the user aircraft's position (worker thread).
-extern LatLon trafficReferencePosition;
+// The traffic side's copy of the user aircraft's position: written by the
+// worker, read by the Traffic Reader.
+extern Snapshot<LatLon> trafficReferencePosition;
 
 // Room for the live-traffic containers of a run.
 void gf_reserveTrafficVectors();

@@ -1,15 +1,77 @@
 #include "traffic/udp_readers.h"
 
-namespace vorn {
+#include <thread>
 
-// Until the readers exist none runs: there is nothing to start, check, stop,
-// wait for or reset.
-void gf_startQnhReader(uint16_t) {}
-void gf_startTrafficReader(uint16_t) {}
-void gf_checkReadersAlive() {}
-void gf_collectCallsigns() {}
-void gf_stopReaders() {}
-void gf_waitForReadersToEnd() {}
-void gf_resetReadersForRestart() {}
+#include "app/window/main_window.h"
+#include "app/window/window_surface.h"
+#include "core/log.h"
+
+namespace vorn {
+namespace {
+
+constexpr int kStandardQnh = 1013;
+// How often the wait for the readers' end looks at their flags.
+constexpr std::chrono::milliseconds kEndPoll{10};
+
+void lf_start(UdpReader& reader, uint16_t port) {
+    reader.threadEnded.store(false);
+    try {
+        std::thread([&reader, port] { reader.run(port); }).detach();
+    } catch (...) {
+        reader.threadEnded.store(true);
+        throw;
+    }
+}
+
+void lf_checkAlive(UdpReader& reader, std::atomic<int>& light) {
+    const uint32_t count = reader.datagramCount.load();
+    if (count == reader.checkedCount.load()) {
+        light.store(kReaderNoData);
+        gf_invalidateArea(WindowArea::Panel);
+        reader.lightSetByCheck.store(false);
+    } else if (!reader.lightSetByCheck.load()) {
+        reader.lightSetByCheck.store(true);
+        light.store(kReaderDataArriving);
+        gf_invalidateArea(WindowArea::Panel);
+    }
+    reader.checkedCount.store(count);
+}
+
+}  // namespace
+
+TrafficReader trafficReader;
+QnhReader qnhReader;
+std::atomic<int> currentQnh{kStandardQnh};
+
+void gf_startQnhReader(uint16_t port) { lf_start(qnhReader, port); }
+void gf_startTrafficReader(uint16_t port) { lf_start(trafficReader, port); }
+
+void gf_checkReadersAlive() {
+    if (!mainWindow.linkLight.load()) return;
+    lf_checkAlive(qnhReader, mainWindow.qnhReaderLight);
+    lf_checkAlive(trafficReader, mainWindow.trafficReaderLight);
+}
+
+void gf_collectCallsigns() { trafficReader.startCollecting(); }
+
+void gf_stopReaders() {
+    qnhReader.stop.store(true);
+    trafficReader.stop.store(true);
+}
+
+void gf_waitForReadersToEnd() {
+    while (!qnhReader.threadEnded.load() || !trafficReader.threadEnded.load()) std::this_thread::sleep_for(kEndPoll);
+}
+
+void gf_resetReadersForRestart() {
+    for (UdpReader* reader : {static_cast<UdpReader*>(&qnhReader), static_cast<UdpReader*>(&trafficReader)}) {
+        reader->stop.store(false);
+        reader->lightSetByCheck.store(true);
+    }
+    qnhReader.datagramCount.store(0);
+    qnhReader.checkedCount.store(0);
+    qnhReader.lastQnh.store(kStandardQnh);
+    trafficReader.clearSeenCallsigns();
+}
 
 }  // namespace vorn

@@ -73,4 +73,13 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
+std::filesystem::path sharedDir() {
+    for (auto dir = std::filesystem::path(CORVANE_SOURCE_DIR).parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(dir / "shared" / "fixtures", ec)) return dir / "shared";
+        if (dir == dir.root_path()) break;
+    }
+    return {};
+}
+
 }  // namespace vorn::test

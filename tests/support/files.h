@@ -29,6 +29,10 @@ private:
     std::filesystem::path previous_;
 };
 
+// The project's shared data folder ("shared" beside the source tree or one of
+// its parents, as in a worktree): fixtures and data. Empty when none is found.
+std::filesystem::path sharedDir();
+
 // The lines of a text (CR LF or LF ends); no empty last line.
 std::vector<std::string> splitLines(std::string_view text);
 

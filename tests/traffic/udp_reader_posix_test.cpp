@@ -1,0 +1,105 @@
+// The real receive loop on loopback sockets of this machine: the Traffic
+// Reader queues while the worker side drains (run under TSan too).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/sim_link_fixture.h"
+#include "support/traffic_input.h"
+#include "traffic/incoming_traffic.h"
+#include "traffic/loop_state.h"
+#include "traffic/udp_readers.h"
+
+namespace vorn {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A port that nothing uses right now.
+uint16_t lf_freePort() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+void lf_send(uint16_t port, const std::string& datagram) {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::sendto(s, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::close(s);
+}
+
+template <typename F>
+bool lf_waitFor(F condition, std::chrono::seconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+TEST(UdpReaders, TrafficReaderQueuesWhileTheWorkerDrainsAndStopsOnItsFlag) {
+    test::TrafficInputScope scope;
+    const test::LogMark log;
+    const uint16_t trafficPort = lf_freePort(), qnhPort = lf_freePort();
+    gf_resetReadersForRestart();
+    gf_startQnhReader(qnhPort);
+    gf_startTrafficReader(trafficPort);
+    ASSERT_TRUE(lf_waitFor([&] { return log.text().find("Traffic Reader connected") != std::string::npos; }));
+    ASSERT_TRUE(lf_waitFor([&] { return log.text().find("QNH Reader connected") != std::string::npos; }));
+
+    constexpr uint32_t kReports = 300;
+    std::thread sender([&] {
+        for (uint32_t i = 0; i < kReports; ++i) {
+            lf_send(trafficPort, test::datagramWith({{1, std::to_string(50000 + i)}}));
+            if (i % 20 == 0) std::this_thread::sleep_for(1ms);
+        }
+        lf_send(qnhPort, R"({"QNH":1001})");
+    });
+    std::set<uint32_t> ids;
+    const bool all = lf_waitFor([&] {
+        std::lock_guard lock(loopMutex);
+        while (!incomingTraffic.empty()) {
+            ids.insert(incomingTraffic.front().id);
+            incomingTraffic.pop_front();
+        }
+        return ids.size() == kReports;
+    });
+    sender.join();
+    // Loopback may drop a datagram under load, but nearly all arrive.
+    EXPECT_TRUE(all || ids.size() > kReports * 9 / 10) << ids.size();
+    EXPECT_TRUE(lf_waitFor([] { return currentQnh.load() == 1001; }));
+
+    gf_stopReaders();
+    const auto stopAsked = std::chrono::steady_clock::now();
+    gf_waitForReadersToEnd();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAsked, 5s);
+    EXPECT_TRUE(trafficReader.threadEnded.load() && qnhReader.threadEnded.load());
+    const std::string text = log.text();
+    const size_t stopped = text.find("Traffic Reader has stopped");
+    ASSERT_NE(stopped, std::string::npos);
+    EXPECT_NE(text.find("Traffic Reader disconnected", stopped), std::string::npos);
+    EXPECT_NE(text.find("QNH Reader has stopped"), std::string::npos);
+    gf_resetReadersForRestart();
+}
+
+}  // namespace
+}  // namespace vorn
