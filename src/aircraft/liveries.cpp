@@ -17,9 +17,4 @@ void gf_scanLiveries() {
     gf_processScannedLiveries();
 }
 
-// Until the livery matching exists nothing is requested or reported.
-void gf_clearRequestedLiveryTitles() {}
-void gf_liveryMatchingSummary() {}
-void gf_logUnmatchedAircraft() {}
-
 }  // namespace vorn

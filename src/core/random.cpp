@@ -36,4 +36,6 @@ double gf_jitter(double value, double percent) {
     return minus ? value - change : value + change;
 }
 
+void gf_seedRandomEngine(uint32_t seed) { lf_engine().seed(seed); }
+
 }  // namespace vorn

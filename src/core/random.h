@@ -3,6 +3,7 @@
 // platform's random device on first use; the setting RANDOM switches the
 // choices of gf_randomIndex and gf_shuffle off.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,8 @@ void gf_shuffle(std::vector<std::string>& list);
 // output picks the sign; 1 = minus); the value itself when percent <= 0.
 // Not switched off by RANDOM.
 double gf_jitter(double value, double percent);
+// Restarts this thread's engine from the seed, so that tests repeat their
+// random choices.
+void gf_seedRandomEngine(uint32_t seed);
 
 }  // namespace vorn
