@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "aircraft/aircraft_database.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/text_split.h"
@@ -44,10 +45,7 @@ const TypeList& gf_singleOrDefaultList(const std::function<std::string()>& gette
     return singleTypeList;
 }
 
-void gf_buildSimilarModels() {
-    // The database's similar groups are not loaded yet.
-    gf_buildSimilarModelsFrom({});
-}
+void gf_buildSimilarModels() { gf_buildSimilarModelsFrom(similarTypeGroups); }
 
 void gf_buildSimilarModelsFrom(const std::vector<std::vector<std::string>>& groups) {
     // A rebuild after a new liveries scan starts afresh: lists of liveries
