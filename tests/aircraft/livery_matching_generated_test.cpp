@@ -11,13 +11,13 @@
 #include "aircraft/livery_matching.h"
 #include "aircraft/livery_tables.h"
 #include "aircraft/matching_bookkeeping.h"
-#include "aircraft/scanned_liveries.h"
 #include "aircraft/similar_models.h"
 #include "aircraft/type_data.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "support/dbase_sample.h"
 #include "support/files.h"
+#include "support/livery_records.h"
 #include "support/settings_file.h"
 #include "traffic/aircraft_data.h"
 
@@ -49,12 +49,7 @@ protected:
             {"ZZZ", "B77W", "Boeing 777-300ER house", {}, 1, false},
             {"PVT", "C172", "Cessna 172 club", {}, 1, false},
         };
-        gf_sortLiveries(liveries);
-        scannedLiveries = std::move(liveries);
-        lf_buildAirlineTable();
-        lf_buildAirlineModelTables();
-        lf_buildModelTables();
-        scannedLiveries.clear();
+        test::buildLiveryTables(std::move(liveries));
         lightModels = {"C172"};
         gf_buildSimilarModels();
         matchStepCounts.fill(0);

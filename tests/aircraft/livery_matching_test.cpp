@@ -14,11 +14,11 @@
 #include "aircraft/livery_data.h"
 #include "aircraft/livery_tables.h"
 #include "aircraft/matching_bookkeeping.h"
-#include "aircraft/scanned_liveries.h"
 #include "core/random.h"
 #include "core/settings.h"
 #include "support/dbase_sample.h"
 #include "support/files.h"
+#include "support/livery_records.h"
 #include "support/settings_file.h"
 #include "traffic/aircraft_data.h"
 
@@ -124,13 +124,7 @@ protected:
     // The livery tables from the records (the special livery D-AIRX is
     // reached by registration only), then the similar-type tables.
     static void build(std::vector<LiveryData> liveries) {
-        gf_clearLiveryTables();
-        gf_sortLiveries(liveries);
-        scannedLiveries = std::move(liveries);
-        lf_buildAirlineTable();
-        lf_buildAirlineModelTables();
-        lf_buildModelTables();
-        scannedLiveries.clear();
+        test::buildLiveryTables(std::move(liveries));
         for (const char* special : {"Lufthansa A320 Retro", "KLM B744 Special", "KLM B744 Jubilee"})
             specialTitles.push_back(lf_findTitleView(special));
         regcodeTitles.emplace("D-AIRX", lf_findTitleView("Lufthansa A320 Retro"));

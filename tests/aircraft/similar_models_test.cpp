@@ -7,8 +7,8 @@
 
 #include "aircraft/liveries.h"
 #include "aircraft/livery_data.h"
-#include "aircraft/scanned_liveries.h"
 #include "core/settings.h"
+#include "support/livery_records.h"
 #include "support/settings_file.h"
 
 namespace vorn {
@@ -34,13 +34,7 @@ protected:
     }
     // The livery tables from the records, then the similar-type tables.
     static void build(std::vector<LiveryData> liveries, const Groups& groups) {
-        gf_clearLiveryTables();
-        gf_sortLiveries(liveries);
-        scannedLiveries = std::move(liveries);
-        lf_buildAirlineTable();
-        lf_buildAirlineModelTables();
-        lf_buildModelTables();
-        scannedLiveries.clear();
+        test::buildLiveryTables(std::move(liveries));
         gf_buildSimilarModelsFrom(groups);
     }
     static std::map<std::string, TypeList> installed() {
