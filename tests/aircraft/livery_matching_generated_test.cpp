@@ -90,7 +90,9 @@ TEST_F(LiveryMatchingGeneratedTest, HeavyNeedsDepthFourLightGoesFurther) {
         AircraftData a = aircraft(c.airline, c.type);
         gf_matchLiveryLiveAc(a);
         EXPECT_EQ(a.liveryTitle, c.title);
-        if (c.step > 0) EXPECT_EQ(matchStepCounts[static_cast<size_t>(c.step - 1)], 1u);
+        if (c.step > 0) {
+            EXPECT_EQ(matchStepCounts[static_cast<size_t>(c.step - 1)], 1u);
+        }
     }
     EXPECT_EQ(gf_getTypeCategory("B77W"), SizeCategory::Heavy);
     EXPECT_EQ(gf_getTypeCategory("C182"), SizeCategory::Light);
