@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "aircraft/liveries.h"
+#include "aircraft/matching_bookkeeping.h"
 #include "aircraft/regcode_tables.h"
 #include "aircraft/scanned_liveries.h"
 #include "aircraft/similar_models.h"
@@ -354,6 +355,8 @@ void gf_reserveLiveryTables() {
 }
 
 void gf_clearLiveryTables() {
+    // The requested titles view the texts that go now.
+    gf_clearRequestedLiveryTitles();
     lf_emptyTables();
     liveriesProcessed.store(false);
 }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "aircraft/liveries.h"
+#include "aircraft/matching_bookkeeping.h"
 #include "airports/addon_airports_scan.h"
 #include "airports/park_airports.h"
 #include "app/exit_reason.h"

@@ -50,6 +50,7 @@ public:
 
     // Liveries and the range.
     virtual void logUnmatchedAircraft() = 0;
+    virtual void clearUnmatchedAircraft() = 0;
     virtual void liveryMatchingSummary() = 0;
     virtual void clearRequestedLiveryTitles() = 0;
     virtual void clearLiveryTables() = 0;

@@ -205,6 +205,7 @@ void lf_periodicTasks(LoopDriver& driver, int32_t n) {
         driver.checkReadersAlive();
     if (n % kAutoRangeSeconds != 0) return;
     if (AUTO_RANGE.value.load()) driver.updateAutoRange();
+    if (clearUnmatchedRequest.exchange(false)) driver.clearUnmatchedAircraft();
     if (n % kMinuteSeconds != 0) return;
     const int32_t minutes = n / kMinuteSeconds;
     mainWindow.renewalMinutes.store((minutes / kRenewalMinutes + 1) * kRenewalMinutes - minutes);

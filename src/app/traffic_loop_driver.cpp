@@ -1,4 +1,5 @@
 #include "aircraft/liveries.h"
+#include "aircraft/matching_bookkeeping.h"
 #include "airports/park_airports.h"
 #include "app/auto_range.h"
 #include "app/loop_driver.h"
@@ -44,6 +45,7 @@ public:
     }
 
     void logUnmatchedAircraft() override { gf_logUnmatchedAircraft(); }
+    void clearUnmatchedAircraft() override { gf_clearUnmatchedAircraft(); }
     void liveryMatchingSummary() override { gf_liveryMatchingSummary(); }
     void clearRequestedLiveryTitles() override { gf_clearRequestedLiveryTitles(); }
     void clearLiveryTables() override { gf_clearLiveryTables(); }

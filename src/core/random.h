@@ -17,7 +17,8 @@ void gf_shuffle(std::vector<std::string>& list);
 // output picks the sign; 1 = minus); the value itself when percent <= 0.
 // Not switched off by RANDOM.
 double gf_jitter(double value, double percent);
-// Seeds this thread's engine (deterministic tests).
+// Restarts this thread's engine from the seed, so that tests repeat their
+// random choices.
 void gf_seedRandom(uint32_t seed);
 
 }  // namespace vorn

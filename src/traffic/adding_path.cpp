@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "aircraft/matching_bookkeeping.h"
 #include "core/log.h"
 #include "simlink/flight_plan.h"
 #include "simlink/sim_ids.h"
@@ -13,7 +14,6 @@
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lookups.h"
 #include "traffic/live_traffic.h"
-#include "traffic/livery_seam.h"
 #include "traffic/sim_requests.h"
 #include "traffic/adding_path.h"
 

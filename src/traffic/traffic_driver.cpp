@@ -6,13 +6,15 @@
 
 #include <fmt/format.h>
 
+#include "aircraft/livery_matching.h"
+#include "aircraft/livery_tables.h"
+#include "aircraft/matching_bookkeeping.h"
 #include "core/geometry.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "simlink/sim_state.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_traffic.h"
-#include "traffic/livery_seam.h"
 #include "traffic/loop_state.h"
 #include "traffic/park_airport_state.h"
 #include "traffic/sim_requests.h"
@@ -50,12 +52,35 @@ bool lf_onParkGround(double altitudeFt) {
            std::fabs(altitudeFt - lf_parkElevation()) <= kParkElevationBandFt;
 }
 
+// The livery of an aircraft about to be created: the title an earlier
+// creation request under its id asked for, else the matching's choice. No
+// livery: the aircraft is listed as unmatched (with a registration) and
+// erased; false then. The title is recorded under the id, which is also the
+// creation request's key.
+bool lf_spawnLivery(LiveAc& ac) {
+    if (!ac.liveryTitle.empty()) return true;
+    const TitleView requested = gf_getRequestedLiveryTitle(static_cast<int32_t>(ac.id));
+    if (!requested.empty()) {
+        ac.liveryTitle = std::string(requested);
+        ac.fsltlLivery = requested.find(kFsltlMark) != std::string_view::npos;
+        return true;
+    }
+    gf_matchLiveryLiveAc(ac);
+    if (ac.liveryTitle.empty()) {
+        if (!ac.registration.empty()) gf_addUnmatchedAircraft(gf_airlineTypeText(ac) + " " + ac.registration);
+        ac.eraseNow = true;
+        return false;
+    }
+    gf_recordRequestedLiveryTitle(static_cast<int32_t>(ac.id), lf_findTitleView(ac.liveryTitle));
+    return true;
+}
+
 // Until the spawning code lands: a buffered aircraft with a callsign is made
 // ready for its creation request when its first position comes due.
 void lf_trySpawn(LiveAc& ac) {
     if (ac.path.empty() || ac.callsign.empty()) return;
     if (gf_ticksSince(lf_tick(), ac.path.front().dueTick) < 0) return;
-    gf_matchLiveryLiveAc(ac);
+    if (!lf_spawnLivery(ac)) return;
     const PathPoint& p = ac.path.front();
     ac.lat = p.lat;
     ac.lon = p.lon;

@@ -86,6 +86,7 @@ public:
     void adjustParking() override { calls.push_back("adjustParking"); }
     void putParkAirportFirst(const std::string& code, const LatLon&) override { calls.push_back("first " + code); }
     void logUnmatchedAircraft() override { calls.push_back("logUnmatchedAircraft"); }
+    void clearUnmatchedAircraft() override { calls.push_back("clearUnmatchedAircraft"); }
     void liveryMatchingSummary() override { calls.push_back("liveryMatchingSummary"); }
     void clearRequestedLiveryTitles() override { calls.push_back("clearRequestedLiveryTitles"); }
     void clearLiveryTables() override { calls.push_back("clearLiveryTables"); }
@@ -128,7 +129,8 @@ protected:
         userHalfWingspan = std::nan("");
         professionalEdition = false;
         for (auto* flag : {&rereadRequest, &flushStaticRequest, &blockCallsignRequest, &staticRenewalPending,
-                           &navLightsRequest, &enforceMaxLiveRequest, &clearLiveryTablesRequest, &autoRangeRequest})
+                           &navLightsRequest, &enforceMaxLiveRequest, &clearLiveryTablesRequest, &autoRangeRequest,
+                           &clearUnmatchedRequest})
             flag->store(false);
         AUTO_RANGE.value = true;
         INITIAL_LOAD_ONLY.value = false;
@@ -215,6 +217,15 @@ TEST_F(MainLoopTest, EachCountedSecondRunsItsOwnTasks) {
     // The count starts again after a day.
     EXPECT_EQ(secondCount.load(), 0);
     EXPECT_EQ(second(1), Calls{});
+}
+
+TEST_F(MainLoopTest, UnmatchedAircraftAreForgottenAtTheHalfMinuteAfterTheRequest) {
+    AUTO_RANGE.value = false;
+    clearUnmatchedRequest = true;
+    EXPECT_EQ(second(15), (Calls{"reference"}));
+    EXPECT_EQ(second(30), (Calls{"reference", "clearUnmatchedAircraft"}));
+    EXPECT_FALSE(clearUnmatchedRequest.load());
+    EXPECT_EQ(second(60), (Calls{"reference"}));
 }
 
 TEST_F(MainLoopTest, MinutesToTheNextRenewalAreShownEveryMinute) {

@@ -5,9 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "aircraft/liveries.h"
+#include "aircraft/livery_tables.h"
+#include "aircraft/matching_bookkeeping.h"
 #include "core/random.h"
 #include "core/settings.h"
 #include "simlink/sim_state.h"
+#include "support/livery_records.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_traffic.h"
@@ -134,16 +138,28 @@ FakeParkAirport::~FakeParkAirport() {
     trafficReader.referenceElevation = std::nullopt;
 }
 
-FakeLiveries::FakeLiveries() { gf_setLiveryService(this); }
-FakeLiveries::~FakeLiveries() { gf_setLiveryService(nullptr); }
+namespace {
 
-void FakeLiveries::matchLiveAc(AircraftData& aircraft) {
-    gf_airlineFromCallsign(aircraft);
-    aircraft.liveryTitle = fmt::format("{} {} livery", aircraft.airline, aircraft.type);
-    aircraft.fsltlLivery = false;
+void lf_clearMatchingRecords() {
+    gf_clearLiveryTables();
+    uncreatableTitles.clear();
+    uncreatableKinds.clear();
+    unmatchedAircraft.clear();
+    matchStepCounts.fill(0);
 }
 
-void FakeLiveries::couldNotBeCreated(const AircraftData& aircraft) { refused.push_back(aircraft.liveryTitle); }
+}  // namespace
+
+HarnessLiveries::HarnessLiveries() {
+    lf_clearMatchingRecords();
+    MATCHING_DEPTH.value.store(4);
+    std::vector<LiveryData> records;
+    for (const char* type : {"C172", "PA28", "C56X", "CL60", "A320", "B738", "B744", "A388", "F16", "EC35", "H145"})
+        records.push_back({"ZZZ", type, fmt::format("ZZZ {} livery", type), "", 0, false});
+    buildLiveryTables(std::move(records));
+}
+
+HarnessLiveries::~HarnessLiveries() { lf_clearMatchingRecords(); }
 
 std::unique_ptr<FakeTypeData> gf_fakeAircraftDatabase() {
     return std::make_unique<FakeTypeData>(std::map<std::string, std::pair<SizeCategory, double>, std::less<>>{

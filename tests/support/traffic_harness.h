@@ -13,7 +13,6 @@
 
 #include "simlink/sim_queues.h"
 #include "support/traffic_input.h"
-#include "traffic/livery_seam.h"
 #include "traffic/park_stands.h"
 #include "traffic/sim_requests.h"
 
@@ -75,14 +74,16 @@ private:
     std::vector<ParkStand> stands_;
 };
 
-// One livery per airline and type: "<airline> <type> livery".
-class FakeLiveries final : public LiveryService {
+// The livery tables for the harness, built in memory: one "ZZZ <type> livery"
+// for each type of the fake database, so that the program's own matching
+// gives every aircraft a title (at MATCHING_DEPTH 4). The matching's records
+// start and end empty.
+class HarnessLiveries {
 public:
-    FakeLiveries();
-    ~FakeLiveries() override;
-    void matchLiveAc(AircraftData& aircraft) override;
-    void couldNotBeCreated(const AircraftData& aircraft) override;
-    std::vector<std::string> refused;
+    HarnessLiveries();
+    ~HarnessLiveries();
+    HarnessLiveries(const HarnessLiveries&) = delete;
+    HarnessLiveries& operator=(const HarnessLiveries&) = delete;
 };
 
 // A few types in each size category.
@@ -107,7 +108,7 @@ public:
 
     bool paused = false;
     FakeSimulator sim;
-    FakeLiveries liveries;
+    HarnessLiveries liveries;
     std::unique_ptr<FakeTypeData> types;
     std::unique_ptr<FakeParkAirport> park;
     std::vector<std::string> violations;

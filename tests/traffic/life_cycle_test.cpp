@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "aircraft/matching_bookkeeping.h"
+#include "core/run_flags.h"
 #include "core/settings.h"
 #include "support/sim_link_fixture.h"
 #include "support/traffic_harness.h"
@@ -196,15 +198,36 @@ TEST(LifeCycle, LostLinkRemovesEveryLiveAircraft) {
     EXPECT_TRUE(h.violations.empty()) << h.violations.front();
 }
 
-TEST(LifeCycle, RefusedCreationErasesTheRecordAndReportsTheTitle) {
+TEST(LifeCycle, SpawnedAircraftGetsTheMatchedTitleAndARefusedTitleIsNeverAskedForAgain) {
     TrafficHarness h(kCentre);
-    h.sim.refusedTitles = {"DLH A320 livery"};
+    h.sim.refusedTitles = {"ZZZ A320 livery"};
     h.addTraffic(0.0, lf_report(30003, "DLH3", 1000.0));
+    // The harness has no simulator connection for the user aircraft: its
+    // first request fails and asks the run to stop. A stopping run ignores
+    // refusals, so the run goes on here.
+    h.run(1);
+    stopRequested.store(false);
     for (int i = 0; i < 10000 && h.sim.creations.empty(); ++i) h.run(1);
     h.run(2);
+    ASSERT_EQ(h.sim.creations.size(), 1u);
+    EXPECT_EQ(h.sim.creations[0].containerTitle, "ZZZ A320 livery");
     EXPECT_EQ(gf_findLiveAc(30003), nullptr);
-    EXPECT_EQ(h.liveries.refused, (std::vector<std::string>{"DLH A320 livery"}));
+    EXPECT_EQ(uncreatableTitles, (std::vector<std::string>{"ZZZ A320 livery"}));
     EXPECT_TRUE(h.sim.objects.empty());
+
+    // Another A320 finds no other livery: it is listed as unmatched and never
+    // created; a B738 is created under its own matched title.
+    const double later = h.tick() * 0.01 + 1.0;  // seconds, 10 ms ticks
+    h.addTraffic(later, lf_report(30005, "DLH5", 1000.0 + later));
+    h.addTraffic(later, lf_report(30006, "DLH6", 1000.0 + later, 0.01, 250.0, 90.0, "B738"));
+    for (int i = 0; i < 10000 && h.sim.objects.empty(); ++i) h.run(1);
+    for (const CreateAcRequest& c : h.sim.creations) EXPECT_NE(c.key, 30005u);
+    EXPECT_EQ(gf_findLiveAc(30005), nullptr);
+    EXPECT_EQ(unmatchedAircraft.size(), 1u);
+    ASSERT_EQ(h.sim.objects.size(), 1u);
+    EXPECT_EQ(h.sim.objects.begin()->second.title, "ZZZ B738 livery");
+    EXPECT_EQ(h.sim.objects.begin()->second.key, 30006u);
+    EXPECT_EQ(uncreatableTitles.size(), 1u);
 }
 
 TEST(LifeCycle, LiveryRespawnGoesBackToBufferOnItsRemovalAndKeepsItsPath) {

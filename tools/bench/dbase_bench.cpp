@@ -2,6 +2,9 @@
 // (encrypted, as the program reads it) and the cost of the lookups that the
 // liveries scan and the live traffic make per aircraft.
 //   bench_dbase [records]
+//   bench_dbase --dbase FILE   the same on a given dbase.xml (such as the one
+//                              tools/dbase_gen/run --test-registrations makes)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -80,10 +84,23 @@ std::string generatedDatabase(long records, std::vector<std::string>& registrati
     return xml + "</dbase>\n";
 }
 
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
+        std::exit(1);
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long records = argc > 1 ? std::atol(argv[1]) : kDefaultRecords;
+    const bool given = argc > 2 && std::string_view(argv[1]) == "--dbase";
+    const std::string givenText = given ? readText(argv[2]) : std::string();
+    const long records = given ? 0 : argc > 1 ? std::atol(argv[1]) : kDefaultRecords;
     const fs::path work = fs::temp_directory_path() / "corvane_dbase_bench";
     fs::remove_all(work);
     fs::create_directories(work / inputFolder);
@@ -91,12 +108,15 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> registrations;
     {
-        std::istringstream plain(generatedDatabase(records, registrations));
+        std::istringstream plain(given ? givenText : generatedDatabase(records, registrations));
         std::ofstream encrypted(dbaseEncPath, std::ios::binary);
         gf_encryptStream(gf_dataFileKey(), plain, encrypted);
     }
-    std::printf("database: %ld db records, %.1f MB encrypted\n", records,
-                static_cast<double>(fs::file_size(dbaseEncPath)) / 1e6);
+    if (given)
+        std::printf("database: %s, %.1f MB encrypted\n", argv[2], static_cast<double>(fs::file_size(dbaseEncPath)) / 1e6);
+    else
+        std::printf("database: %ld db records, %.1f MB encrypted\n", records,
+                    static_cast<double>(fs::file_size(dbaseEncPath)) / 1e6);
 
     bench::report("gf_readDbase (decrypt, parse, fill; per load)", bench::measure([](long n) {
                       for (long i = 0; i < n; ++i) bench::keep(gf_readDbase());
@@ -104,6 +124,10 @@ int main(int argc, char** argv) {
     std::printf("%zu records kept, %zu keys shorter than 6 characters\n", dbaseRegcodes.size(),
                 dbaseShortRegcodes.size());
 
+    if (given) {
+        for (const auto& [reg, record] : dbaseRegcodes) registrations.push_back(reg);
+        std::sort(registrations.begin(), registrations.end());
+    }
     // Lookups: registrations as live traffic reports them (dashes dropped),
     // hits and misses alike.
     std::vector<std::string> lookups;
@@ -127,7 +151,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> titles;
     for (int i = 0; i < 64; ++i) {
         std::string title = "Boeing 737-800 " + kAirlines[i % kAirlines.size()] + " Livery " + std::to_string(i);
-        if (i % 8 == 0) title.append(" ").append(dbaseShortRegcodes[engine() % dbaseShortRegcodes.size()]);
+        if (i % 8 == 0 && !dbaseShortRegcodes.empty()) title.append(" ").append(dbaseShortRegcodes[engine() % dbaseShortRegcodes.size()]);
         titles.push_back(title);
     }
     bench::report("gf_findRegcodeInTitle", bench::measure([&](long n) {

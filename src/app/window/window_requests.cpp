@@ -15,6 +15,7 @@ std::atomic<bool> navLightsRequest{false};
 std::atomic<bool> enforceMaxLiveRequest{false};
 std::atomic<bool> clearLiveryTablesRequest{false};
 std::atomic<bool> autoRangeRequest{false};
+std::atomic<bool> clearUnmatchedRequest{false};
 
 std::atomic<int32_t> secondCount{0};
 std::atomic<bool> parkAirportLoaded{false};

@@ -36,6 +36,9 @@ extern std::atomic<bool> enforceMaxLiveRequest;
 extern std::atomic<bool> clearLiveryTablesRequest;
 // AUTO_RANGE switched on: compute the automatic range now (gf_updateAutoRange).
 extern std::atomic<bool> autoRangeRequest;
+// Forget the live aircraft that found no livery (gf_clearUnmatchedAircraft);
+// served at the next half minute.
+extern std::atomic<bool> clearUnmatchedRequest;
 
 // A new destination: put this airport first in the park-airport list.
 struct DestinationRequest {

@@ -1,0 +1,102 @@
+// The livery matching with the aircraft database generated from public data:
+// the size categories and alike types come from the FAA-derived table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "aircraft/aircraft_database.h"
+#include "aircraft/liveries.h"
+#include "aircraft/livery_data.h"
+#include "aircraft/livery_matching.h"
+#include "aircraft/livery_tables.h"
+#include "aircraft/matching_bookkeeping.h"
+#include "aircraft/similar_models.h"
+#include "aircraft/type_data.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "support/dbase_sample.h"
+#include "support/files.h"
+#include "support/livery_records.h"
+#include "support/settings_file.h"
+#include "traffic/aircraft_data.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LiveryMatchingGeneratedTest : public test::SettingsFileTest {
+protected:
+    static void SetUpTestSuite() {
+#ifdef CORVANE_GENERATED_DBASE
+        const fs::path dir = fs::current_path() / "scratch" / "generated_dbase";
+        fs::remove_all(dir);
+        fs::create_directories(dir / inputFolder);
+        test::writeEncryptedDbase(dir / dbaseEncPath, test::readFile(CORVANE_GENERATED_DBASE));
+        test::ScopedCurrentFolder folder(dir);
+        gf_readDbase();
+#endif
+    }
+    void SetUp() override {
+#ifndef CORVANE_GENERATED_DBASE
+        GTEST_SKIP() << "the aircraft database was not generated: run tools/setup, then configure again";
+#endif
+        SettingsFileTest::SetUp();
+        RANDOM.value = false;
+        std::vector<LiveryData> liveries{
+            {"BAW", "B77W", "British Airways 777-300ER", {}, 1, false},
+            {"ZZZ", "B77W", "Boeing 777-300ER house", {}, 1, false},
+            {"PVT", "C172", "Cessna 172 club", {}, 1, false},
+        };
+        test::buildLiveryTables(std::move(liveries));
+        lightModels = {"C172"};
+        gf_buildSimilarModels();
+        matchStepCounts.fill(0);
+    }
+    void TearDown() override {
+        gf_clearLiveryTables();
+        SettingsFileTest::TearDown();
+    }
+    static AircraftData aircraft(const char* airline, const char* type) {
+        AircraftData a;
+        a.airline = airline;
+        a.type = type;
+        a.callsign = "TST1";
+        a.sizeCategory = static_cast<uint32_t>(gf_getTypeCategory(type));
+        return a;
+    }
+};
+
+TEST_F(LiveryMatchingGeneratedTest, HeavyNeedsDepthFourLightGoesFurther) {
+    struct Case {
+        const char* airline;
+        const char* type;
+        int depth;
+        const char* title;
+        int step;
+    };
+    const std::vector<Case> cases{
+        {"UAE", "B77W", 3, "", 0},
+        {"UAE", "B77W", 4, "Boeing 777-300ER house", 4},
+        {"SWR", "C172", 3, "Cessna 172 club", 5},
+        // C182 is of the C172's group in the FAA-derived table.
+        {"SWR", "C182", 3, "Cessna 172 club", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " at depth " + std::to_string(c.depth));
+        MATCHING_DEPTH.value = c.depth;
+        matchStepCounts.fill(0);
+        AircraftData a = aircraft(c.airline, c.type);
+        gf_matchLiveryLiveAc(a);
+        EXPECT_EQ(a.liveryTitle, c.title);
+        if (c.step > 0) {
+            EXPECT_EQ(matchStepCounts[static_cast<size_t>(c.step - 1)], 1u);
+        }
+    }
+    EXPECT_EQ(gf_getTypeCategory("B77W"), SizeCategory::Heavy);
+    EXPECT_EQ(gf_getTypeCategory("C182"), SizeCategory::Light);
+}
+
+}  // namespace
+}  // namespace vorn
