@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "support/dbase_sample.h"
@@ -34,6 +35,11 @@ std::filesystem::path programDir() {
     const std::filesystem::path dir = freshDir();
     std::filesystem::create_directory(dir / "docs");
     layDatabase(dir);
+    // A scanned result, so that a start-up with the scan off has liveries.
+    std::filesystem::create_directory(dir / "output");
+    writeFile(dir / "output" / "LiveriesScanned.xml",
+              readFile(winPath(std::filesystem::path(CORVANE_SOURCE_DIR) / "tests" / "aircraft" / "fixtures" /
+                               "LiveriesScanned.xml")));
     return dir;
 }
 
@@ -43,9 +49,14 @@ std::filesystem::path programDataFolder() {
     return std::filesystem::path(appData) / L"Corvane_P3D";
 }
 
-void writeProgramSettings(const std::vector<std::pair<std::string, std::string>>& entries) {
+void writeProgramSettings(std::vector<std::pair<std::string, std::string>> entries) {
     const std::filesystem::path folder = programDataFolder();
     std::filesystem::create_directories(folder);
+    // A bare prefix has no simulator liveries: unless the test asks for a
+    // scan, the run reads the program folder's scanned result instead.
+    const bool scanNamed = std::any_of(entries.begin(), entries.end(),
+                                       [](const auto& entry) { return entry.first == "SCAN_LIVERIES"; });
+    if (!scanNamed) entries.emplace_back("SCAN_LIVERIES", "false");
     writeFile(folder / "parameters.xml", parametersFileWith(entries));
 }
 
