@@ -35,11 +35,19 @@ std::filesystem::path programDir() {
     const std::filesystem::path dir = freshDir();
     std::filesystem::create_directory(dir / "docs");
     layDatabase(dir);
-    // A scanned result, so that a start-up with the scan off has liveries.
+    // A scanned result, so that a start-up with the scan off has liveries:
+    // one of every size category, so that no traffic switch is turned off.
     std::filesystem::create_directory(dir / "output");
-    writeFile(dir / "output" / "LiveriesScanned.xml",
-              readFile(winPath(std::filesystem::path(CORVANE_SOURCE_DIR) / "tests" / "aircraft" / "fixtures" /
-                               "LiveriesScanned.xml")));
+    writeFile(dir / "output" / "LiveriesScanned.xml", R"(<?xml version="1.0"?>
+<liveries>
+	<liv airl="" type="C172" title="Test C172" />
+	<liv airl="" type="EC35" title="Test EC135" atcid="D-HTST" />
+	<liv airl="" type="F16" title="Test F-16" />
+	<liv airl="BAW" type="A320" title="Test A320 BAW" />
+	<liv airl="DLH" type="B744" title="Test B747 DLH" />
+	<liv airl="PVT" type="C56X" title="Test Citation" />
+</liveries>
+)");
     return dir;
 }
 

@@ -25,8 +25,8 @@ inline constexpr UINT kMsgTestLogLoopState = WM_APP + 17;
 inline constexpr UINT kMsgTestLogLinkState = WM_APP + 18;
 
 // A fresh folder that the program accepts as its own (it holds "docs"), with
-// the test database in input\dbase.enc and a scanned result (7 liveries) in
-// output\LiveriesScanned.xml.
+// the test database in input\dbase.enc and a scanned result in
+// output\LiveriesScanned.xml (six liveries, one of each size category).
 std::filesystem::path programDir();
 // The program's data folder under AppData and its settings file.
 std::filesystem::path programDataFolder();
