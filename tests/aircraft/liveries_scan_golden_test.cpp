@@ -21,26 +21,6 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
-using Strings = std::vector<std::string>;
-
-struct Fixture {
-    const char* file;
-    Strings folders;  // model.* and texture.* folders
-    Strings airFiles;
-};
-
-// In the order of the lfolder settings: the fixes arrive in this order.
-const std::vector<Fixture> kFixtures{
-    {"dcheva_P3DV5_C172II_Aircraft.cfg",
-     {"model", "model.2", "texture.RED", "texture.redsc", "texture.ORANGE", "texture.orangesc", "texture.BLUE",
-      "texture.bluesc", "texture.STRIPS"},
-     {"SingleEngineProp.air"}},
-    {"woajaja_SurAir-EMB-190-WILCO-FSX_Aircraft.cfg", {"model", "texture.SUR-NEW"}, {"emb190.air"}},
-    {"woajaja_P3D-PMDG-777-300ER_aircraft.cfg", {"model", "texture.PMDG", "texture.SUR-NEW", "texture.GA"},
-     {"B777-300ER.air"}},
-    {"dcheva_aircraft-bae146-200_aircraft.cfg", {"model", "texture.DCX", "texture.ALASKA"}, {}},
-};
-
 class LiveriesScanGoldenTest : public test::CfgScanTest {
 protected:
     void TearDown() override {
@@ -75,15 +55,11 @@ TEST_F(LiveriesScanGoldenTest, RealFilesGiveTheGoldenResultReportsAndLog) {
         if (std::getenv("CI")) FAIL() << "the shared aircraft.cfg files are missing: " << shared;
         GTEST_SKIP() << "the shared aircraft.cfg files are missing: " << shared;
     }
-    for (size_t i = 0; i < kFixtures.size(); ++i) {
-        const Fixture& fixture = kFixtures[i];
+    // One livery folder per file, in the order of the list: the fixes arrive in this order.
+    for (size_t i = 0; i < test::cfgFixtures().size(); ++i) {
+        const test::CfgFixture& fixture = test::cfgFixtures()[i];
         const fs::path folder = programDir / "liveries" / fs::path(fixture.file).stem();
-        fs::create_directories(folder);
-        fs::copy_file(shared / fixture.file, folder / "aircraft.cfg");
-        // The shared files are read-only; Windows would not remove the copy.
-        fs::permissions(folder / "aircraft.cfg", fs::perms::owner_write, fs::perm_options::add);
-        for (const std::string& sub : fixture.folders) fs::create_directory(folder / sub);
-        for (const std::string& air : fixture.airFiles) test::writeFile(folder / air, "air");
+        test::layCfgFixture(shared, fixture, folder);
         lfolder[i].assign(gf_pathToUtf8(folder));
     }
     // The program's start-up makes these.
