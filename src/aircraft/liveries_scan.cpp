@@ -12,6 +12,7 @@
 #include "aircraft/liveries.h"
 #include "aircraft/livery_folder_walk.h"
 #include "aircraft/livery_tables.h"
+#include "aircraft/scan_reports.h"
 #include "aircraft/scanned_liveries.h"
 #include "app/window/layout.h"
 #include "app/window/main_window.h"
@@ -51,10 +52,6 @@ void gf_scanLiveries() {
         gf_processScannedLiveries();
         return;
     }
-    // Without the aircraft.cfg parsers every scan would find nothing and end
-    // the run with error 43 or 53: until they exist the run goes on without
-    // liveries.
-    if (!kCfgParsersBuilt) return;
     if (lf_runLiveriesScan(lf_scanLiveryFolders)) gf_processScannedLiveries();
 }
 
@@ -138,9 +135,66 @@ void lf_logLiveryFixes() {
 
 const std::vector<std::string>& gf_airlineModelConversions() { return airlineModelConversions; }
 
+namespace {
+
+// One error report: its list, its file, its order and its log line.
+struct ErrorReport {
+    const ScanReportList* list;
+    const fs::path* path;
+    ReportOrder order;
+    std::string_view logLine;  // count, plural suffix, path
+};
+
+void lf_logReportLine(std::string_view format, size_t count, const fs::path& path) {
+    gf_logLine(fmt::format(fmt::runtime(format), count, gf_pluralSuffix(count), gf_pathToUtf8(path)));
+}
+
+}  // namespace
+
+void lf_createReportFolder() {
+    try {
+        fs::create_directories(fixesReportPath.parent_path());
+        gf_writeStringVectorToFile(fixesList.lines(), fixesReportPath);
+    } catch (const std::exception& e) {
+        gf_logLine(fmt::format("Error writing file {}: {}", gf_pathToUtf8(fixesReportPath), e.what()));
+    }
+}
+
 void lf_summarizeLiveriesScan() {
-    gf_logLine("\nNo errors");
+    // The count of a log line without a plural suffix takes none ("{1}" unused).
+    const ErrorReport errorReports[] = {
+        {&invalidAirlineCodesList, &invalidAirlineCodesReportPath, ReportOrder::Sorted,
+         "{0} invalid airline code{1}, see {2}"},
+        {&invalidAircraftCodesList, &invalidAircraftCodesReportPath, ReportOrder::Sorted,
+         "{0} invalid model code{1}, see {2}"},
+        {&fixesList, &fixesReportPath, ReportOrder::Arrival, "{0} code fixes, see {2}"},
+        {&invalidAircraftCfgFilesList, &invalidAircraftCfgFilesReportPath, ReportOrder::Sorted,
+         "{0} invalid aircraft.cfg files, see {2}"},
+        {&incompleteFltsimSectionsList, &incompleteFltsimSectionsReportPath, ReportOrder::SortedUnique,
+         "{0} incomplete [fltsim.x] sections, see {2}"},
+    };
+    const bool anyError = std::any_of(std::begin(errorReports), std::end(errorReports),
+                                      [](const ErrorReport& report) { return report.list->size() > 0; });
+    gf_logLine(anyError ? "\nErrors:" : "\nNo errors");
+    for (const ErrorReport& report : errorReports) {
+        std::vector<std::string> lines = report.list->lines();
+        if (lines.empty()) continue;
+        const size_t count = lines.size();
+        if (report.list == &fixesList) {
+            lf_createReportFolder();
+        } else {
+            // One level: the output folder exists. A failure here ends the scan.
+            if (!fs::is_directory(errorsFolder)) fs::create_directory(errorsFolder);
+            lf_writeReport(std::move(lines), report.order, *report.path);
+        }
+        lf_logReportLine(report.logLine, count, *report.path);
+    }
     gf_logLine("\nInformation:");
+    if (std::vector<std::string> lines = noFltsimSectionList.lines(); !lines.empty()) {
+        const size_t count = lines.size();
+        lf_writeReport(std::move(lines), ReportOrder::Sorted, noFltsimSectionReportPath);
+        lf_logReportLine("{0} empty aircraft.cfg files, see {2}", count, noFltsimSectionReportPath);
+    }
     if (!airlineModelConversions.empty()) {
         gf_writeStringVectorToFile(airlineModelConversions, airlineModelConversionsReportPath);
         gf_log("{} liveries updated with real live data from dbase, see {}", airlineModelConversions.size(),
@@ -150,6 +204,7 @@ void lf_summarizeLiveriesScan() {
 
 void lf_clearScanLists() {
     airlineModelConversions.clear();
+    gf_clearScanTaskLists();
     dontUseTitles.clear();
 }
 

@@ -62,6 +62,9 @@ const std::vector<std::string>& gf_airlineModelConversions();
 
 // Writes the report files of the scan and their log lines.
 void lf_summarizeLiveriesScan();
+// Creates output\errors with its missing parents and writes Fixes.txt; a
+// failure is logged.
+void lf_createReportFolder();
 // Empties the scan's lists at its end.
 void lf_clearScanLists();
 

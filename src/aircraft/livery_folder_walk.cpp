@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "aircraft/fltsim_section.h"
+#include "aircraft/ivao_sections.h"
 #include "aircraft/scanned_liveries.h"
 #include "core/log.h"
 #include "core/paths.h"
@@ -85,10 +87,9 @@ void lf_walkLiveryFolder(const fs::path& folder, const std::function<void(CfgPar
 }
 
 std::vector<LiveryData> lf_runCfgTask(CfgParser parser, int32_t folderIndex, const fs::path& file) {
-    // The aircraft.cfg parsers are not there yet: every file gives no livery.
-    (void)parser, (void)folderIndex, (void)file;
-    gf_workerFinished();
-    return {};
+    // Each parser gives the task's slot back itself, however it ends.
+    return parser == CfgParser::Ivao ? lf_searchIvaoLiveriesinFile(folderIndex, file)
+                                     : lf_searchLiveriesinFile(folderIndex, file);
 }
 
 void lf_scanFolderForCfgFiles(int32_t folderIndex, const fs::path& folder) {

@@ -33,9 +33,6 @@ CfgParser lf_cfgParserFor(std::string_view pathText);
 void lf_walkLiveryFolder(const std::filesystem::path& folder,
                          const std::function<void(CfgParser, const std::filesystem::path&)>& startTask);
 
-// Whether lf_runCfgTask has the aircraft.cfg parsers behind it yet.
-inline constexpr bool kCfgParsersBuilt = false;
-
 // The liveries of one configuration file, from its parser; runs as a scan
 // task and calls gf_workerFinished once on every way out.
 std::vector<LiveryData> lf_runCfgTask(CfgParser parser, int32_t folderIndex, const std::filesystem::path& file);

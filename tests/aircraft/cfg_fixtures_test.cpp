@@ -15,23 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-struct Fixture {
-    const char* file;
-    Strings folders;  // model.* and texture.* folders
-    Strings airFiles;
-};
-
-const std::vector<Fixture> kFixtures{
-    {"dcheva_P3DV5_C172II_Aircraft.cfg",
-     {"model", "model.2", "texture.RED", "texture.redsc", "texture.ORANGE", "texture.orangesc", "texture.BLUE",
-      "texture.bluesc", "texture.STRIPS"},
-     {"SingleEngineProp.air"}},
-    {"woajaja_SurAir-EMB-190-WILCO-FSX_Aircraft.cfg", {"model", "texture.SUR-NEW"}, {"emb190.air"}},
-    {"woajaja_P3D-PMDG-777-300ER_aircraft.cfg", {"model", "texture.PMDG", "texture.SUR-NEW", "texture.GA"},
-     {"B777-300ER.air"}},
-    {"dcheva_aircraft-bae146-200_aircraft.cfg", {"model", "texture.DCX", "texture.ALASKA"}, {}},
-};
-
 using CfgFixturesTest = test::CfgScanTest;
 
 TEST_F(CfgFixturesTest, RealFilesGiveTheGoldenRecordsAndReports) {
@@ -40,17 +23,12 @@ TEST_F(CfgFixturesTest, RealFilesGiveTheGoldenRecordsAndReports) {
         if (std::getenv("CI")) FAIL() << "the shared aircraft.cfg files are missing: " << shared;
         GTEST_SKIP() << "the shared aircraft.cfg files are missing: " << shared;
     }
-    for (const Fixture& fixture : kFixtures) {
+    for (const test::CfgFixture& fixture : test::cfgFixtures()) {
         SCOPED_TRACE(fixture.file);
         gf_clearScanTaskLists();
         aircraftDir = programDir / "SimObjects" / fs::path(fixture.file).stem();
         cfgPath = aircraftDir / "aircraft.cfg";
-        fs::create_directories(aircraftDir);
-        fs::copy_file(shared / fixture.file, cfgPath);
-        // The shared files are read-only; Windows would not remove the copy.
-        fs::permissions(cfgPath, fs::perms::owner_write, fs::perm_options::add);
-        for (const std::string& folder : fixture.folders) fs::create_directory(aircraftDir / folder);
-        for (const std::string& air : fixture.airFiles) test::writeFile(aircraftDir / air, "air");
+        test::layCfgFixture(shared, fixture, aircraftDir);
 
         runningTasks = 1;
         Strings found;

@@ -80,6 +80,39 @@ protected:
     std::filesystem::path cfgPath;
 };
 
+// One of the shared real aircraft.cfg files and what its sections name.
+struct CfgFixture {
+    const char* file;
+    std::vector<std::string> folders;  // model.* and texture.* folders
+    std::vector<std::string> airFiles;
+};
+
+inline const std::vector<CfgFixture>& cfgFixtures() {
+    static const std::vector<CfgFixture> fixtures{
+        {"dcheva_P3DV5_C172II_Aircraft.cfg",
+         {"model", "model.2", "texture.RED", "texture.redsc", "texture.ORANGE", "texture.orangesc", "texture.BLUE",
+          "texture.bluesc", "texture.STRIPS"},
+         {"SingleEngineProp.air"}},
+        {"woajaja_SurAir-EMB-190-WILCO-FSX_Aircraft.cfg", {"model", "texture.SUR-NEW"}, {"emb190.air"}},
+        {"woajaja_P3D-PMDG-777-300ER_aircraft.cfg", {"model", "texture.PMDG", "texture.SUR-NEW", "texture.GA"},
+         {"B777-300ER.air"}},
+        {"dcheva_aircraft-bae146-200_aircraft.cfg", {"model", "texture.DCX", "texture.ALASKA"}, {}},
+    };
+    return fixtures;
+}
+
+// Copies the shared file as folder/aircraft.cfg and makes what it names.
+inline void layCfgFixture(const std::filesystem::path& shared, const CfgFixture& fixture,
+                          const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(shared / fixture.file, folder / "aircraft.cfg");
+    // The shared files are read-only; Windows would not remove the copy.
+    std::filesystem::permissions(folder / "aircraft.cfg", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    for (const std::string& sub : fixture.folders) std::filesystem::create_directory(folder / sub);
+    for (const std::string& air : fixture.airFiles) writeFile(folder / air, "air");
+}
+
 // A record as "airl|type|title|atcid|cargo or pax".
 inline std::string recordText(const LiveryData& livery) {
     return fmt::format("{}|{}|{}|{}|{}", livery.airl, livery.type, livery.title, livery.atcid,

@@ -9,6 +9,7 @@
 #include "aircraft/liveries.h"
 #include "aircraft/liveries_scan.h"
 #include "aircraft/livery_tables.h"
+#include "aircraft/scan_reports.h"
 #include "aircraft/scanned_liveries.h"
 #include "app/window/main_window.h"
 #include "core/paths.h"
@@ -68,6 +69,38 @@ TEST_F(LiveriesScanFoldersTest, CleanScanSummaryWritesNoErrorFiles) {
     EXPECT_EQ(lines, (std::vector<std::string>{"", "No errors", "", "Information:"}));
     EXPECT_FALSE(fs::exists(errorsFolder));
     EXPECT_FALSE(fs::exists(airlineModelConversionsReportPath));
+}
+
+TEST_F(LiveriesScanFoldersTest, SummaryWritesEachListInItsOrderAndClearingEmptiesThem) {
+    // No output\errors yet; output\info without the folder of its own is not made.
+    fs::remove_all(infoFolder);
+    for (const char* line : {"b in x", "a in x"}) invalidAircraftCodesList.append(line);
+    for (const char* line : {"Model fix: 2", "Model fix: 1"}) fixesList.append(line);
+    for (const char* line : {"s2", "s1", "s2"}) incompleteFltsimSectionsList.append(line);
+    noFltsimSectionList.append("empty.cfg");
+    lf_takeTitle("taken");
+    lf_summarizeLiveriesScan();
+
+    EXPECT_FALSE(fs::exists(invalidAirlineCodesReportPath));
+    EXPECT_FALSE(fs::exists(invalidAircraftCfgFilesReportPath));
+    EXPECT_EQ(readFile(invalidAircraftCodesReportPath), "a in x\r\nb in x\r\n");
+    EXPECT_EQ(readFile(fixesReportPath), "Model fix: 2\r\nModel fix: 1\r\n");
+    EXPECT_EQ(readFile(incompleteFltsimSectionsReportPath), "s1\r\ns2\r\n");
+    EXPECT_FALSE(fs::exists(noFltsimSectionReportPath));
+    const auto path = [](const fs::path& report) { return gf_pathToUtf8(report); };
+    EXPECT_EQ(newLogLines(),
+              (std::vector<std::string>{
+                  "", "Errors:", "2 invalid model codes, see " + path(invalidAircraftCodesReportPath),
+                  "2 code fixes, see " + path(fixesReportPath),
+                  "3 incomplete [fltsim.x] sections, see " + path(incompleteFltsimSectionsReportPath), "",
+                  "Information:", "1 empty aircraft.cfg files, see " + path(noFltsimSectionReportPath)}));
+
+    lf_clearScanLists();
+    for (const ScanReportList* list : {&invalidAircraftCodesList, &fixesList, &incompleteFltsimSectionsList,
+                                       &noFltsimSectionList})
+        EXPECT_EQ(list->size(), 0u);
+    EXPECT_TRUE(lf_takeTitle("taken"));
+    gf_clearScanTaskLists();
 }
 
 TEST_F(LiveriesScanFoldersTest, FoldersWithoutLiveriesEndInErrorAndKeepThePreviousResult) {

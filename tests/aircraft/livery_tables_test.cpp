@@ -300,23 +300,26 @@ TEST_F(LiveryTablesTest, ClearedTablesAreBuiltAgainFromAnotherFile) {
     EXPECT_EQ(mainWindow.liveryCount.load(), 2);
 }
 
-TEST_F(LiveryTablesTest, ScanSwitchedOnServesTheRequestButBuildsNothingYet) {
+TEST_F(LiveryTablesTest, ScanSwitchedOnServesTheRequestBeforeItScans) {
     build({livery("KLM", "B738", "KLM 737")});
+    // A manual scan without folders: the scan fails at once (error 48).
+    LIG_AUTOMATIC.value = false;
     clearLiveryTablesRequest = true;
     SCAN_LIVERIES.value = true;
-    gf_scanLiveries();
+    EXPECT_THROW(gf_scanLiveries(), UserErrorException);
     EXPECT_FALSE(clearLiveryTablesRequest.load());
     EXPECT_FALSE(liveriesProcessed.load());
     EXPECT_TRUE(airlineModelLiveries.empty());
     EXPECT_TRUE(lf_findTitleView("KLM 737").empty());
 
-    // Without a request a start-up with the scan switched on leaves the tables alone.
+    // Without a request a failed scan leaves the tables alone.
     SCAN_LIVERIES.value = false;
     gf_scanLiveries();
     SCAN_LIVERIES.value = true;
-    gf_scanLiveries();
+    EXPECT_THROW(gf_scanLiveries(), UserErrorException);
     EXPECT_TRUE(liveriesProcessed.load());
     EXPECT_EQ(lf_findTitleView("KLM 737"), "KLM 737");
+    LIG_AUTOMATIC.value = true;
 }
 
 TEST_F(LiveryTablesTest, ReservesOnlyOnce) {

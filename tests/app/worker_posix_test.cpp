@@ -31,6 +31,12 @@ class WorkerRunTest : public test::ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
+        // A scanned result and the scan off: no simulator liveries here.
+        fs::create_directory(programDir / "output");
+        test::writeFile(programDir / "output" / "LiveriesScanned.xml",
+                        test::readFile(test::sourcePath("tests/aircraft/fixtures/LiveriesScanned.xml")));
+        SCAN_LIVERIES.value.store(false);
+        SCAN_LIVERIES.save();
         gf_clearStopUnlessClosed();
         std::lock_guard lock(gf_windowSurfaceRecord().mutex);
         gf_windowSurfaceRecord().posted.clear();
@@ -109,7 +115,7 @@ TEST_F(WorkerRunTest, WithoutTheDatabaseTheErrorStaysUntilClosed) {
 
 TEST_F(WorkerRunTest, NewSettingsRestartSkipsVersionCheckAndDatabase) {
     test::writeFile(file, test::parametersFileWith({{"SIM_INSTALL_PATH", gf_pathToUtf8(programDir)},
-                                                    {"DESTINATION", "EHAM"}}));
+                                                    {"DESTINATION", "EHAM"}, {"SCAN_LIVERIES", "false"}}));
     dbaseLoaded = false;
     startWorker();
     ASSERT_TRUE(reachedTrafficRun());

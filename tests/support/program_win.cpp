@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "support/dbase_sample.h"
@@ -34,6 +35,19 @@ std::filesystem::path programDir() {
     const std::filesystem::path dir = freshDir();
     std::filesystem::create_directory(dir / "docs");
     layDatabase(dir);
+    // A scanned result, so that a start-up with the scan off has liveries:
+    // one of every size category, so that no traffic switch is turned off.
+    std::filesystem::create_directory(dir / "output");
+    writeFile(dir / "output" / "LiveriesScanned.xml", R"(<?xml version="1.0"?>
+<liveries>
+	<liv airl="" type="C172" title="Test C172" />
+	<liv airl="" type="EC35" title="Test EC135" atcid="D-HTST" />
+	<liv airl="" type="F16" title="Test F-16" />
+	<liv airl="BAW" type="A320" title="Test A320 BAW" />
+	<liv airl="DLH" type="B744" title="Test B747 DLH" />
+	<liv airl="PVT" type="C56X" title="Test Citation" />
+</liveries>
+)");
     return dir;
 }
 
@@ -43,9 +57,14 @@ std::filesystem::path programDataFolder() {
     return std::filesystem::path(appData) / L"Corvane_P3D";
 }
 
-void writeProgramSettings(const std::vector<std::pair<std::string, std::string>>& entries) {
+void writeProgramSettings(std::vector<std::pair<std::string, std::string>> entries) {
     const std::filesystem::path folder = programDataFolder();
     std::filesystem::create_directories(folder);
+    // A bare prefix has no simulator liveries: unless the test asks for a
+    // scan, the run reads the program folder's scanned result instead.
+    const bool scanNamed = std::any_of(entries.begin(), entries.end(),
+                                       [](const auto& entry) { return entry.first == "SCAN_LIVERIES"; });
+    if (!scanNamed) entries.emplace_back("SCAN_LIVERIES", "false");
     writeFile(folder / "parameters.xml", parametersFileWith(entries));
 }
 

@@ -25,12 +25,14 @@ inline constexpr UINT kMsgTestLogLoopState = WM_APP + 17;
 inline constexpr UINT kMsgTestLogLinkState = WM_APP + 18;
 
 // A fresh folder that the program accepts as its own (it holds "docs"), with
-// the test database in input\dbase.enc.
+// the test database in input\dbase.enc and a scanned result in
+// output\LiveriesScanned.xml (six liveries, one of each size category).
 std::filesystem::path programDir();
 // The program's data folder under AppData and its settings file.
 std::filesystem::path programDataFolder();
-// Writes the program's parameters.xml with these entries (name, value).
-void writeProgramSettings(const std::vector<std::pair<std::string, std::string>>& entries);
+// Writes the program's parameters.xml with these entries (name, value) and,
+// unless they name SCAN_LIVERIES, with the liveries scan switched off.
+void writeProgramSettings(std::vector<std::pair<std::string, std::string>> entries);
 // How often a line stands in the folder's Log.txt.
 int countLogLines(const std::filesystem::path& dir, const std::string& line);
 // Waits until the line stands at least count times in the folder's Log.txt.

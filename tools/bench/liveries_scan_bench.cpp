@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "aircraft/livery_folder_walk.h"
+#include "aircraft/scan_reports.h"
 #include "aircraft/scanned_liveries.h"
 #include "bench.h"
 #include "core/task_limit.h"
@@ -111,13 +112,13 @@ int main() {
         [&](long) {
             gf_resetTaskLimit();
             scannedLiveries.clear();
+            gf_clearScanTaskLists();
             lf_scanFolderForCfgFiles(1, root);
             bench::keep(scannedLiveries.size());
         },
         kFiles);
     bench::report("liveries scan of the folder (per file)", scan);
-    std::printf("scan / baseline: %.2f (parsers built: %s)\n", scan.medianNsPerOp / baseline.medianNsPerOp,
-                kCfgParsersBuilt ? "yes" : "no");
+    std::printf("scan / baseline: %.2f\n", scan.medianNsPerOp / baseline.medianNsPerOp);
     fs::remove_all(root);
     return 0;
 }

@@ -64,7 +64,7 @@ std::string savedValue(const std::string& key) {
 }
 
 // One started program with its window, from a fresh program folder whose
-// settings name only the install path, once its start-up is done.
+// settings name only the install path (and the liveries scan off), once its start-up is done.
 class MainWindowGuiTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -179,7 +179,7 @@ TEST_F(MainWindowGuiTest, ControlsSitWhereTheLayoutPutsThem) {
         EXPECT_EQ(driver_->enabled(row.id), row.enabled);
     }
     // Marks from the defaults; captions of the buttons; combo boxes show their values.
-    EXPECT_TRUE(driver_->checked(32797));   // SCAN_LIVERIES
+    EXPECT_FALSE(driver_->checked(32797));  // SCAN_LIVERIES, switched off by the test settings
     EXPECT_FALSE(driver_->checked(32771));  // ALWAYS_ON_TOP
     EXPECT_FALSE(driver_->checked(32835));  // COLLISION_LIVE_PARKED_GND
     EXPECT_EQ(driver_->text(32829), L"Unblock");
@@ -205,12 +205,13 @@ struct CheckBoxRow {
 };
 
 TEST_F(MainWindowGuiTest, CheckBoxesSaveAndShowTheirMessages) {
+    // SCAN_LIVERIES is not here: the test settings switch it off, and
+    // switching it on restarts the run for a scan.
     const std::vector<CheckBoxRow> rows{
         {32798, "LIG_AUTOMATIC", true, Shows::Message},
         {32800, "SUPPRESS_STUB", true, Shows::Cleared},
         {32799, "LIG_PRIORITIZE", false, Shows::Message},
         {32779, "LOG", true, Shows::Unchanged},
-        {32797, "SCAN_LIVERIES", true, Shows::Cleared},
         {32771, "ALWAYS_ON_TOP", false, Shows::Message},
         {32801, "SCAN_AIRPORTS", true, Shows::Cleared},
         {32802, "AFG_AUTOMATIC", true, Shows::Unchanged},
