@@ -12,6 +12,7 @@
 #include "aircraft/liveries.h"
 #include "aircraft/livery_folder_walk.h"
 #include "aircraft/livery_tables.h"
+#include "aircraft/regcode_files.h"
 #include "aircraft/scan_reports.h"
 #include "aircraft/scanned_liveries.h"
 #include "app/window/layout.h"
@@ -58,6 +59,7 @@ void gf_scanLiveries() {
 LiveriesScanOutcome lf_scanLiveryFolders(const LiveryFolderList& folders) {
     scannedLiveries.clear();
     lf_removeScanReports();
+    gf_readDontUseTitles();
     const uint64_t total = lf_scanFolderList(folders, [](int32_t folderIndex, const fs::path& folder) {
         const size_t before = scannedLiveries.size();
         lf_scanFolderForCfgFiles(folderIndex, folder);
