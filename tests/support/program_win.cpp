@@ -8,6 +8,7 @@
 #include "support/dbase_sample.h"
 #include "support/files.h"
 #include "support/settings_file.h"
+#include "support/sim_link_fixture.h"
 
 namespace vorn::test {
 
@@ -105,12 +106,7 @@ std::vector<std::string> logLinesWith(const std::filesystem::path& dir, const st
 
 bool waitForLogWith(const std::filesystem::path& dir, const std::string& fragment,
                     std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (logLinesWith(dir, fragment).empty()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return gf_waitUntil([&] { return !logLinesWith(dir, fragment).empty(); }, timeout);
 }
 
 RunningProgram::RunningProgram(const std::wstring& exe, const std::filesystem::path& workDir,

@@ -15,6 +15,7 @@
 #include "support/files.h"
 #include "support/loopback_win.h"
 #include "support/program_win.h"
+#include "support/sim_link_fixture.h"
 #include "support/standin_win.h"
 
 namespace vorn {
@@ -102,9 +103,7 @@ protected:
     std::string linkState() {
         const size_t before = logLinesWith(dir, "Test: link light ").size();
         PostMessageW(window, test::kMsgTestLogLinkState, 0, 0);
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (logLinesWith(dir, "Test: link light ").size() <= before && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
+        test::gf_waitUntil([&] { return logLinesWith(dir, "Test: link light ").size() > before; }, 5s);
         const auto lines = logLinesWith(dir, "Test: link light ");
         return lines.size() > before ? lines.back() : "";
     }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -46,14 +47,9 @@ void lf_send(uint16_t port, const std::string& datagram) {
     ::close(s);
 }
 
-template <typename F>
-bool lf_waitFor(F condition, std::chrono::seconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+// Waits for the condition, with a generous limit.
+bool lf_waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s) {
+    return test::gf_waitUntil(condition, limit);
 }
 
 TEST(UdpReaders, TrafficReaderQueuesWhileTheWorkerDrainsAndStopsOnItsFlag) {

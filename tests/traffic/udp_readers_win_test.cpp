@@ -2,6 +2,7 @@
 #include <winsock2.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -31,14 +32,9 @@ std::wstring lf_standInExe() {
                          "realtraffic_standin.exe");
 }
 
-template <typename F>
-bool lf_waitFor(F condition, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
+// Waits for the condition, with a generous limit.
+bool lf_waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s) {
+    return test::gf_waitUntil(condition, limit);
 }
 
 class UdpReadersWin : public testing::Test {

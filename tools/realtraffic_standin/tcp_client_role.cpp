@@ -15,7 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kConnectRetry = 200ms;
-constexpr auto kIdlePoll = 50ms;
 constexpr int kReceiveWaitMs = 100;
 constexpr auto kBetweenSegments = 300ms;  // a split reply's pause
 constexpr size_t kReadChunk = 4096;
@@ -28,6 +27,14 @@ TcpClientRole::TcpClientRole(const TcpClientOptions& options)
 }
 
 TcpClientRole::~TcpClientRole() = default;
+
+void TcpClientRole::setAndWake(std::atomic<bool>& flag, bool value) {
+    {
+        std::lock_guard lock(mutex_);
+        flag.store(value);
+    }
+    wakeUp_.notify_all();
+}
 
 bool TcpClientRole::start() {
     uint16_t control = 0;
@@ -46,7 +53,9 @@ bool TcpClientRole::start() {
 void TcpClientRole::run() {
     while (!stopping_.load()) {
         if (!wanted_.load()) {
-            std::this_thread::sleep_for(kIdlePoll);
+            // Dropped: wait until told to connect again, or to stop.
+            std::unique_lock lock(mutex_);
+            wakeUp_.wait(lock, [this] { return wanted_.load() || stopping_.load(); });
             continue;
         }
         const std::unique_ptr<TcpSocket> connection = TcpSocket::connectLoopback(options_.port);
@@ -105,17 +114,17 @@ bool TcpClientRole::handle(TcpSocket& connection, const std::string& line) {
         journal_->write({{"event", "replied"}, {"reply", replyModeName(mode)}, {"segments", action.send.size()}});
     if (action.position && steering_.report(*action.position))
         journal_->write({{"event", "steer"}, {"lat", action.position->latDeg}, {"lon", action.position->lonDeg}});
-    if (action.end) stopping_.store(true);
+    if (action.end) setAndWake(stopping_, true);
     return !action.end;
 }
 
 std::string TcpClientRole::control(const std::string& line) {
     if (line == "drop" || line == "connect") {
-        wanted_.store(line == "connect");
+        setAndWake(wanted_, line == "connect");
         return "ok";
     }
     if (line == "stop") {
-        stopping_.store(true);
+        setAndWake(stopping_, true);
         return "ok";
     }
     if (line == "steer on" || line == "steer off") {

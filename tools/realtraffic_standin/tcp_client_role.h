@@ -5,6 +5,7 @@
 // drops the connection and makes it again, changes the reply and switches
 // the steering of the traffic around the reported position.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -55,12 +56,15 @@ private:
     void serve(class TcpSocket& connection);
     bool handle(TcpSocket& connection, const std::string& line);
     void serveControl();
+    // Sets a flag under the mutex and wakes the waiting connection loop.
+    void setAndWake(std::atomic<bool>& flag, bool value);
 
     const TcpClientOptions options_;
     std::unique_ptr<standin::Journal> journal_;
     std::unique_ptr<TcpSocket> controlListener_;
     SteeringCentre steering_;
     std::mutex mutex_;
+    std::condition_variable wakeUp_;  // wanted_ or stopping_ changed
     ReplyMode mode_;
     std::atomic<bool> wanted_{true};
     std::atomic<bool> connected_{false};
