@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "simlink/sim_state.h"
+
 namespace vorn {
 
 class SimRequests {
@@ -18,6 +20,9 @@ public:
     virtual bool allLightsToggle(uint32_t objectId) = 0;
     // Gives the object the flight-plan file (narrow code-page path).
     virtual bool setFlightPlan(uint32_t objectId, const std::string& path) = 0;
+    // Asks for the user aircraft's position (the reply comes later) and gives
+    // the latest one; the program's is gf_requestUserAcPosition.
+    virtual UserAircraftData requestUserAcPosition();
 };
 
 // nullptr puts the SimConnect requests back.
