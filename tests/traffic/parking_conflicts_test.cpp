@@ -398,9 +398,9 @@ TEST_F(Parking, PlacementSkipsTakenAndAdjacentStands) {
         c.selector = true;
         return c;
     };
-    candidates = {candidate(6, ""), candidate(99, "GONE1"), candidate(4, "AB12_"), candidate(3, "ADJ3"),
+    candidates = {candidate(6, "", "XYZ"), candidate(99, "GONE1"), candidate(4, "AB12_"), candidate(3, "ADJ3"),
                   candidate(1, "ADJ1")};
-    gf_setStaticIdCounter(56);
+    gf_setStaticIdCounter(10);
     gf_parkNextStaticCandidate();  // stand 1 is adjacent to the parking live aircraft
     EXPECT_EQ(candidates.size(), 4u);
     EXPECT_TRUE(liveTraffic.staticAircraft.empty());
@@ -410,22 +410,23 @@ TEST_F(Parking, PlacementSkipsTakenAndAdjacentStands) {
     ASSERT_EQ(liveTraffic.staticAircraft.size(), 1u);
     const StaticAc& placed = liveTraffic.staticAircraft[0];
     EXPECT_EQ(placed.callsign, "AB12*");
-    EXPECT_EQ(placed.id, 57u);
+    EXPECT_EQ(placed.id, 11u);
     EXPECT_EQ(placed.standId, 4u);
     EXPECT_EQ(placed.status, LiveAcStatus::adding2sim);
     EXPECT_EQ(placed.parkedSlot, static_cast<uint64_t>(gf_packWeekdayAndHalfHour(7, 46)));
     ASSERT_EQ(liveTraffic.pendingStaticCreations.size(), 1u);
     const CreateAcRequest& r = liveTraffic.pendingStaticCreations[0];
-    EXPECT_EQ(r.key, 57u);
+    EXPECT_EQ(r.key, 11u);
     EXPECT_EQ(r.callsign, "AB12*");
     EXPECT_EQ(r.containerTitle, "ZZZ A320 livery");
     EXPECT_EQ(r.position.onGround, 1u);
     EXPECT_DOUBLE_EQ(r.position.heading, 90.0);
     gf_parkNextStaticCandidate();  // stand 99 does not exist
     EXPECT_EQ(liveTraffic.staticAircraft.size(), 1u);
+    gf_setStaticIdCounter(56);
     gf_parkNextStaticCandidate();  // no first callsign: airline, id and "*"
     ASSERT_EQ(liveTraffic.staticAircraft.size(), 2u);
-    EXPECT_EQ(liveTraffic.staticAircraft[1].callsign, "DLH58*");
+    EXPECT_EQ(liveTraffic.staticAircraft[1].callsign, "XYZ57*");
     // A static aircraft on the stand or next to it blocks the stand too.
     candidates = {candidate(5, "NEXT5"), candidate(4, "SAME4")};
     stand(5).adjacent = {4};

@@ -19,6 +19,7 @@
 #include "traffic/live_traffic.h"
 #include "traffic/park_stands.h"
 #include "traffic/spawning.h"
+#include "traffic/traffic_driver.h"
 #include "trajectory.h"
 
 namespace vorn {
@@ -262,6 +263,36 @@ TEST(Spawning, RegistrationDatabaseOverridesTheTypeAndEverythingDerived) {
     for (const CreateAcRequest& r : h.sim.creations)
         if (r.key == 40020) created = r.containerTitle == "ZZZ B744 livery";
     EXPECT_TRUE(created);
+}
+
+// A report without a known type takes the type of its registration's entry.
+TEST(Spawning, NewAircraftTakeTheirTypeFromTheRegistrationDatabase) {
+    struct Case {
+        const char* type;
+        const char* registration;
+        const char* created;  // empty: dropped
+    };
+    const Case cases[] = {{"", "DABYA", "B744"},  {"ZZZZ", "DABYA", "B744"}, {"A320", "DABYA", "A320"},
+                          {"", "DNONE", ""},      {"ZZZZ", "", ""},          {"", "DNOTYPE", ""}};
+    for (const Case& c : cases) {
+        TrafficHarness h(kCentre);
+        h.addRegistration("DABYA", {"DLH", "B744", "", false});
+        h.addRegistration("DNOTYPE", {"DLH", "", "", false});
+        TrafficRecord r;
+        r.id = 40700;
+        r.callsign = "DLH70";
+        r.type = c.type;
+        r.registration = c.registration;
+        r.altitude = 5000;
+        r.airborne = true;
+        lf_completeAndCreate(r);
+        const LiveAc* ac = gf_findLiveAc(40700);
+        const std::string what = fmt::format("'{}' '{}'", c.type, c.registration);
+        ASSERT_EQ(ac != nullptr, std::string(c.created) != "") << what;
+        if (ac) {
+            EXPECT_EQ(ac->type, c.created) << what;
+        }
+    }
 }
 
 TEST(Spawning, AirlineFromTheCallsignElsePrivate) {
