@@ -393,6 +393,11 @@ void spawnLiveAc(LiveAc& ac) {
     }
     if (ac.phase == LiveAcPhase::birth) {
         if (!lf_spawnLivery(ac)) return;
+        if (ac.standId != 0) {
+            // Born again (a respawn as another aircraft): the old stand is given up.
+            gf_releaseStandMark(ac);
+            ac.standId = 0;
+        }
         if (ac.path.front().airborne) {
             ac.setPhase(LiveAcPhase::flying);
         } else if (ParkStand* stand = lf_standForNewborn(ac)) {

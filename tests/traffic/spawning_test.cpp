@@ -452,6 +452,19 @@ TEST_F(BornOnTheGround, AStandRefusedByItsOwnerOrANeighbourGivesErase) {
     EXPECT_EQ(small.phase, LiveAcPhase::parked);
 }
 
+// Respawned as another aircraft on its stand: it gives the stand up and takes it again.
+TEST_F(BornOnTheGround, RespawnedOnItsOwnStand) {
+    LiveAc& ac = bornAt(40085, "DLH85", stand(2).position);
+    ac.standId = 2;
+    stand(2).occupied = true;
+    ac.respawnHeading = 1.0;
+    lf_trySpawn(ac);
+    EXPECT_EQ(ac.phase, LiveAcPhase::parked);
+    EXPECT_EQ(ac.standId, 2u);
+    EXPECT_TRUE(stand(2).occupied);
+    EXPECT_DOUBLE_EQ(ac.heading, 1.0);
+}
+
 TEST_F(BornOnTheGround, TwoNewbornsForOneStand) {
     LiveAc& first = bornAt(40080, "DLH80", stand(6).position);
     LiveAc& second = bornAt(40081, "DLH81", stand(6).position);
