@@ -90,6 +90,18 @@ StaticAc& lf_addStatic(uint32_t id, const std::string& callsign, uint32_t standI
 
 LiveAc& lf_live(uint32_t id) { return *gf_findLiveAc(id); }
 
+// A candidate named by its first callsign, parked for three half hours.
+StaticCandidate lf_candidate(uint32_t standId, const std::string& callsign1, const std::string& airline = "DLH") {
+    StaticCandidate c;
+    c.standId = standId;
+    c.airline = airline;
+    c.type = "A320";
+    c.callsign1 = callsign1;
+    c.halfHoursParked = 3;
+    c.selector = true;
+    return c;
+}
+
 class Parking : public ::testing::Test {
 protected:
     Parking() : h(kCentre) {
@@ -388,16 +400,7 @@ TEST_F(Parking, PlacementSkipsTakenAndAdjacentStands) {
     stand(3).adjacent = {2};
     lf_addLive(41500, "LIVE1", LiveAcStatus::active, LiveAcPhase::parking, 2);
     auto& candidates = h.park->candidates;
-    const auto candidate = [](uint32_t standId, const std::string& cs1, const std::string& airline = "DLH") {
-        StaticCandidate c;
-        c.standId = standId;
-        c.airline = airline;
-        c.type = "A320";
-        c.callsign1 = cs1;
-        c.halfHoursParked = 3;
-        c.selector = true;
-        return c;
-    };
+    const auto candidate = lf_candidate;
     candidates = {candidate(6, "", "XYZ"), candidate(99, "GONE1"), candidate(4, "AB12_"), candidate(3, "ADJ3"),
                   candidate(1, "ADJ1")};
     gf_setStaticIdCounter(10);
@@ -474,15 +477,7 @@ TEST_F(Parking, FlushWithdrawsQueuedAndRemovesPlaced) {
 
 TEST_F(Parking, FlushInTheHarnessMakesNoSimulatorCallForQueuedOnes) {
     h.park->candidates.clear();
-    for (uint32_t s = 1; s <= 6; ++s) {
-        StaticCandidate c;
-        c.standId = s;
-        c.airline = "DLH";
-        c.type = "A320";
-        c.callsign1 = fmt::format("DLH{}", s);
-        c.selector = true;
-        h.park->candidates.push_back(c);
-    }
+    for (uint32_t s = 1; s <= 6; ++s) h.park->candidates.push_back(lf_candidate(s, fmt::format("DLH{}", s)));
     // Placed on the 500 ms ticks, one at a time, created one per 500 ms.
     h.run(400);
     ASSERT_GE(liveTraffic.staticAircraft.size(), 2u);
@@ -507,15 +502,7 @@ TEST(ParkingScenario, TwoForOneStandStaticAroundALiveOneThenAllStops) {
     gf_standById(4)->adjacent = {3};
     a3.adjacent = {2, 4};
     const auto candidates = [&](std::initializer_list<uint32_t> stands) {
-        for (const uint32_t s : stands) {
-            StaticCandidate c;
-            c.standId = s;
-            c.airline = "BAW";
-            c.type = "A320";
-            c.callsign1 = fmt::format("BAW{}", s);
-            c.selector = true;
-            h.park->candidates.push_back(c);
-        }
+        for (const uint32_t s : stands) h.park->candidates.push_back(lf_candidate(s, fmt::format("BAW{}", s), "BAW"));
     };
     candidates({1, 3, 5});
     // Two aircraft stand on A3 and report it for two minutes.
