@@ -400,9 +400,8 @@ TEST_F(Parking, PlacementSkipsTakenAndAdjacentStands) {
     stand(3).adjacent = {2};
     lf_addLive(41500, "LIVE1", LiveAcStatus::active, LiveAcPhase::parking, 2);
     auto& candidates = h.park->candidates;
-    const auto candidate = lf_candidate;
-    candidates = {candidate(6, "", "XYZ"), candidate(99, "GONE1"), candidate(4, "AB12_"), candidate(3, "ADJ3"),
-                  candidate(1, "ADJ1")};
+    candidates = {lf_candidate(6, "", "XYZ"), lf_candidate(99, "GONE1"), lf_candidate(4, "AB12_"), lf_candidate(3, "ADJ3"),
+                  lf_candidate(1, "ADJ1")};
     gf_setStaticIdCounter(10);
     gf_parkNextStaticCandidate();  // stand 1 is adjacent to the parking live aircraft
     EXPECT_EQ(candidates.size(), 4u);
@@ -431,13 +430,13 @@ TEST_F(Parking, PlacementSkipsTakenAndAdjacentStands) {
     ASSERT_EQ(liveTraffic.staticAircraft.size(), 2u);
     EXPECT_EQ(liveTraffic.staticAircraft[1].callsign, "XYZ57*");
     // A static aircraft on the stand or next to it blocks the stand too.
-    candidates = {candidate(5, "NEXT5"), candidate(4, "SAME4")};
+    candidates = {lf_candidate(5, "NEXT5"), lf_candidate(4, "SAME4")};
     stand(5).adjacent = {4};
     gf_parkNextStaticCandidate();
     gf_parkNextStaticCandidate();
     EXPECT_EQ(liveTraffic.staticAircraft.size(), 2u);
     // A type without a livery is not placed.
-    candidates = {candidate(3, "NOLIV")};
+    candidates = {lf_candidate(3, "NOLIV")};
     candidates[0].type = "XX99";
     liveTraffic.liveAircraft.clear();
     MATCHING_DEPTH.value.store(3);
