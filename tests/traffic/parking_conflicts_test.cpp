@@ -13,6 +13,7 @@
 #include "core/traffic_time.h"
 #include "simlink/sim_state.h"
 #include "support/traffic_harness.h"
+#include "traffic/adding_path.h"
 #include "traffic/conflicts.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_aircraft.h"
@@ -443,6 +444,22 @@ TEST_F(Parking, PlacementSkipsTakenAndAdjacentStands) {
     gf_parkNextStaticCandidate();
     EXPECT_EQ(liveTraffic.staticAircraft.size(), 2u);
     MATCHING_DEPTH.value.store(4);
+}
+
+// A live aircraft that appears parked takes its stand from the static parking.
+TEST_F(Parking, ALiveAircraftAppearingOnAStandClearsItOfStaticAircraft) {
+    h.park->candidates = {lf_candidate(2, "C2A"), lf_candidate(3, "C3"), lf_candidate(2, "C2B")};
+    StaticAc& st = lf_addStatic(50, "ST2*", 2, LiveAcStatus::active);
+    StaticAc& elsewhere = lf_addStatic(51, "ST4*", 4, LiveAcStatus::active);
+    LiveAc& ac = lf_addLive(41600, "DLH16", LiveAcStatus::adding2sim, LiveAcPhase::parked, 2);
+    ac.path.front().airborne = false;
+    lf_appearedOnGround(ac);
+    EXPECT_TRUE(ac.onGround);
+    EXPECT_NE(ac.parkedSlot, 0u);
+    ASSERT_EQ(h.park->candidates.size(), 1u);
+    EXPECT_EQ(h.park->candidates[0].standId, 3u);
+    EXPECT_EQ(st.status, LiveAcStatus::removingfromsim);
+    EXPECT_EQ(elsewhere.status, LiveAcStatus::active);
 }
 
 TEST_F(Parking, StaticIdsNeverZeroAndNeverInUse) {
