@@ -17,8 +17,6 @@ namespace {
 
 constexpr double kSpanMargin = 1.1;
 constexpr int64_t kHalfHoursPerDay = 48;
-constexpr int64_t kDaysPerWeek = 7;
-constexpr int64_t kSecondsPerMinute = 60;
 constexpr int64_t kSteadyUnitsPerSecond = 10'000'000;
 
 bool lf_log() { return LOG.value.load(); }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         trafficReferencePosition = LatLon{44.66, -93.2};
         rangeNm.store(500.0);
         realTrafficDetected.store(true);
-        gf_setTrafficParkAirport(ParkAirportPlace{"KMSP", {44.88, -93.22}, 841.0});
+        gf_setTrafficParkAirport(ParkAirportPlace{"KMSP", {44.88, -93.22}, 841.0, "MSP"});
         trafficReader.referenceElevation = 841.0;
         return true;
     }();
