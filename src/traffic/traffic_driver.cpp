@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "aircraft/dbase_regcodes.h"
 #include "aircraft/livery_matching.h"
 #include "aircraft/livery_tables.h"
 #include "aircraft/matching_bookkeeping.h"
@@ -38,6 +39,7 @@ constexpr double kThinGroundTrackDeg = 2.0;
 constexpr double kThinGroundNm = 0.010799136069114472;  // 20 m
 constexpr double kThinGroundMaxSeconds = 15.0;
 constexpr double kFastFrameRate = 50.0;
+constexpr std::string_view kPrivateAirline = "PVT";
 
 uint32_t lf_tick() { return trafficTick.load(std::memory_order_relaxed); }
 
@@ -75,11 +77,27 @@ bool lf_spawnLivery(LiveAc& ac) {
     return true;
 }
 
+// The airline the livery matching looks for: the registration database's
+// entry (its operator before its airline, with its type and cargo flag), else
+// the callsign's airline code, else a private aircraft.
+void lf_spawnAirline(LiveAc& ac) {
+    if (!ac.registration.empty()) {
+        if (const auto entry = gf_findDbaseRegcode(ac.registration)) {
+            ac.airline = entry->opr.empty() ? entry->airl : entry->opr;
+            ac.type = entry->type;
+            ac.cargo = entry->cargo;
+            if (!gf_hasValidCallsign(ac)) ac.callsign = ac.registration;
+        }
+    }
+    if (ac.airline.empty() && !gf_airlineFromCallsign(ac)) ac.airline = kPrivateAirline;
+}
+
 // Until the spawning code lands: a buffered aircraft with a callsign is made
 // ready for its creation request when its first position comes due.
 void lf_trySpawn(LiveAc& ac) {
     if (ac.path.empty() || ac.callsign.empty()) return;
     if (gf_ticksSince(lf_tick(), ac.path.front().dueTick) < 0) return;
+    lf_spawnAirline(ac);
     if (!lf_spawnLivery(ac)) return;
     const PathPoint& p = ac.path.front();
     ac.lat = p.lat;
