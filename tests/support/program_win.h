@@ -23,6 +23,8 @@ inline constexpr UINT kMsgTestEnterInstallPath = WM_APP + 16;
 inline constexpr UINT kMsgTestLogLoopState = WM_APP + 17;
 // WM_APP+18: log "Test: link light {0|1} version {text}".
 inline constexpr UINT kMsgTestLogLinkState = WM_APP + 18;
+// WM_APP+19: log "Test: status line {text}".
+inline constexpr UINT kMsgTestLogStatusLine = WM_APP + 19;
 
 // A fresh folder that the program accepts as its own (it holds "docs"), with
 // the test database in input\dbase.enc and a scanned result in
