@@ -73,13 +73,12 @@ protected:
         dir = test::programDir();
         test::writeFile(dir / "output" / "LiveriesScanned.xml",
                         test::readFile(test::winPath(lf_fixture("LiveriesScanned.xml"))));
-        jar = test::programDataFolder().parent_path() / "InsideSystems" / "RealTraffic.jar";
+        jar = test::realTrafficJar();
         fs::create_directories(jar.parent_path());
         test::writeFile(jar, "stand-in");
         sim = std::make_unique<StandIn>(test::freshDir("live_matching_sim"), "--pipe none --tcp4 0");
         ASSERT_TRUE(sim->ready());
-        test::writeFile(dir / "SimConnect.cfg", "[SimConnect]\r\nProtocol=IPv4\r\nAddress=localhost\r\nPort=" +
-                                                    std::to_string(sim->tcp4Port()) + "\r\n");
+        test::writeSimConnectCfg(dir, sim->tcp4Port());
         const uint16_t port = test::freeTcpPort();
         ASSERT_NE(port, 0);
         test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir)},

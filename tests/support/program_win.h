@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +33,11 @@ inline constexpr UINT kMsgTestLogStatusLine = WM_APP + 19;
 std::filesystem::path programDir();
 // The program's data folder under AppData and its settings file.
 std::filesystem::path programDataFolder();
+// RealTraffic's RealTraffic.jar under AppData: while it exists the program
+// counts RealTraffic as installed.
+std::filesystem::path realTrafficJar();
+// SimConnect.cfg in the program folder: the simulator on this loopback IPv4 port.
+void writeSimConnectCfg(const std::filesystem::path& dir, uint16_t port);
 // Writes the program's parameters.xml with these entries (name, value) and,
 // unless they name SCAN_LIVERIES, with the liveries scan switched off.
 void writeProgramSettings(std::vector<std::pair<std::string, std::string>> entries);
