@@ -240,8 +240,10 @@ TEST(LifeCycle, SpawnedAircraftIsMatchedUnderItsCallsignsAirlineOrAsPrivate) {
                              {"ZZZ", "A320", "ZZZ A320 livery", "", 0, false},
                              {"ZZZ", "C172", "ZZZ C172 livery", "", 0, false}});
     MATCHING_DEPTH.value.store(2);
-    h.addTraffic(0.0, lf_report(30021, "DLH21", 1000.0));
-    h.addTraffic(0.0, lf_report(30022, "HBABC", 1000.0, 0.02, 120.0, 90.0, "C172"));
+    for (const double at : {0.0, 5.0}) {
+        h.addTraffic(at, lf_report(30021, "DLH21", 1000.0 + at, 0.001 * at));
+        h.addTraffic(at, lf_report(30022, "HBABC", 1000.0 + at, 0.02 + 0.0005 * at, 120.0, 90.0, "C172"));
+    }
     h.run(1);
     stopRequested.store(false);
     for (int i = 0; i < 10000 && h.sim.creations.size() < 2; ++i) h.run(1);
