@@ -9,10 +9,7 @@
 // more are pending than the limit, the rest at the end. Every started task has
 // ended before the scan goes on (the destructor waits for them), so no task
 // outlives the scan that started it.
-#include <algorithm>
-#include <chrono>
 #include <condition_variable>
-#include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -29,10 +26,6 @@
 #include "core/task_limit.h"
 
 namespace vorn {
-
-// A thread that runs out of tasks looks on this long for the next one before
-// it sleeps.
-inline constexpr auto kTaskLinger = std::chrono::microseconds(200);
 
 template <typename Result>
 class ScanTasks {
@@ -60,8 +53,6 @@ public:
     // be started for it (nothing is then pending for this body).
     template <typename Body>
     void start(Body body) {
-        // The queued tasks hold slots: they get threads before the scan waits.
-        if (runningTasks.load() >= taskLimit.load()) wakeForQueue();
         gf_waitForWorkerSlot();
         // A failure travels as its message: the exception object then ends on
         // the task's thread, never shared between the two threads.
@@ -84,15 +75,11 @@ public:
                 throw;
             }
         }
-        bool wake = false;
         {
             std::lock_guard lock(mutex_);
             queue_.push_back([task] { (*task)(); });
-            // The threads that are awake take it unless more tasks wait than
-            // they are; each wakes another when it leaves tasks waiting.
-            wake = sleeping_ > 0 && queue_.size() > threads_.size() - sleeping_;
         }
-        if (wake) wake_.notify_one();
+        wake_.notify_one();
         pending_.push_back(std::move(future));
         if (pending_.size() > static_cast<size_t>(taskLimit.load())) takeOldest(true);
     }
@@ -109,49 +96,21 @@ private:
         threads_.emplace_back([this] {
             for (;;) {
                 std::function<void()> job;
-                bool wakeAnother = false;
                 {
                     std::unique_lock lock(mutex_);
-                    if (queue_.empty() && !closing_ && !lingering_) {
-                        lingering_ = true;
-                        const auto until = std::chrono::steady_clock::now() + kTaskLinger;
-                        while (queue_.empty() && !closing_ && std::chrono::steady_clock::now() < until) {
-                            lock.unlock();
-                            std::this_thread::yield();
-                            lock.lock();
-                        }
-                        lingering_ = false;
-                    }
-                    if (queue_.empty() && !closing_) {
-                        ++sleeping_;
-                        wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-                        --sleeping_;
-                    }
+                    wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
                     if (queue_.empty()) return;
                     job = std::move(queue_.front());
                     queue_.pop_front();
-                    wakeAnother = !queue_.empty() && sleeping_ > 0 && !lingering_;
                 }
-                if (wakeAnother) wake_.notify_one();
                 job();  // a packaged task: the body's exception goes into its result
             }
         });
     }
 
-    // Wakes a sleeping thread for each queued task, as far as threads sleep.
-    void wakeForQueue() {
-        size_t wakes = 0;
-        {
-            std::lock_guard lock(mutex_);
-            wakes = std::min(queue_.size(), sleeping_);
-        }
-        for (size_t i = 0; i < wakes; ++i) wake_.notify_one();
-    }
-
     void takeOldest(bool inner) {
         std::future<Outcome> oldest = std::move(pending_.front());
         pending_.pop_front();
-        if (oldest.wait_for(std::chrono::seconds(0)) != std::future_status::ready) wakeForQueue();
         try {
             Outcome outcome = oldest.get();
             if (!outcome.result) throw std::runtime_error(outcome.failure);
@@ -174,8 +133,6 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;
-    size_t sleeping_ = 0;     // threads waiting for a task
-    bool lingering_ = false;  // a thread looks on for the next task
     bool closing_ = false;
 };
 

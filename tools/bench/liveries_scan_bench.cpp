@@ -14,12 +14,14 @@
 // layout), since creating and removing some 200,000 entries takes longer than
 // the benchmark; the native and the Windows build read the same tree. Remove
 // build/bench-work to get rid of it.
-//   bench_liveries_scan [--scan-only]   (--scan-only: the walk and parse alone,
-//                                        for a profiler)
+//   bench_liveries_scan [--scan-only | --rounds N]
+//     --scan-only: the walk and parse alone, for a profiler;
+//     --rounds N:  N timed rounds per figure (default 9), for slow runs.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -192,6 +194,7 @@ void printReportSample() {
 
 int main(int argc, char** argv) {
     const bool scanOnly = argc > 1 && std::string_view(argv[1]) == "--scan-only";
+    const int rounds = argc > 2 && std::string_view(argv[1]) == "--rounds" ? std::max(1, std::atoi(argv[2])) : 9;
     const fs::path work = fs::absolute(fs::path(CORVANE_BENCH_WORK_DIR) / "liveries_scan");
     const fs::path liveries = work / "liveries";
     const fs::path stamp = work / "tree.stamp";
@@ -236,7 +239,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const bench::Figure baseline = bench::measure([&](long) { bench::keep(readAndSplit(liveries)); }, kFiles);
+    const bench::Figure baseline =
+        bench::measure([&](long) { bench::keep(readAndSplit(liveries)); }, kFiles, rounds);
     bench::report("baseline: walk, read and split (per file)", baseline);
     const bench::Figure folderScan = bench::measure(
         [&](long) {
@@ -246,7 +250,7 @@ int main(int argc, char** argv) {
             lf_scanFolderForCfgFiles(1, liveries);
             bench::keep(scannedLiveries.size());
         },
-        kFiles);
+        kFiles, rounds);
     bench::report("scan: walk and parse (per file)", folderScan);
     scannedLiveries.clear();
     gf_clearScanTaskLists();
@@ -255,7 +259,7 @@ int main(int argc, char** argv) {
             gf_resetTaskLimit();
             bench::keep(lf_scanLiveryFolders({gf_pathToUtf8(liveries)}));
         },
-        kFiles);
+        kFiles, rounds);
     bench::report("scan through LiveriesScanned.xml (per file)", wholeScan);
 
     // What the whole scan wrote, read back.
