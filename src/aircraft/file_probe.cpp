@@ -12,10 +12,22 @@ namespace {
 
 const FileProbe fileSystemProbe;
 std::atomic<const FileProbe*> activeProbe{&fileSystemProbe};
-
-fs::file_status lf_status(const fs::path& path) { return activeProbe.load()->status(gf_windowsNamePath(path)); }
+thread_local ProbeMemoScope* activeMemo = nullptr;
 
 }  // namespace
+
+fs::file_status lf_rememberedStatus(const fs::path& path) {
+    const fs::path name = gf_windowsNamePath(path);
+    if (!activeMemo) return activeProbe.load()->status(name);
+    for (const ProbeMemoScope::Answer& answer : activeMemo->answers_)
+        if (answer.path == name.native()) return fs::file_status(answer.type);
+    const fs::file_status status = activeProbe.load()->status(name);
+    activeMemo->answers_.push_back({name.native(), status.type()});
+    return status;
+}
+
+ProbeMemoScope::ProbeMemoScope() : outer_(activeMemo) { activeMemo = this; }
+ProbeMemoScope::~ProbeMemoScope() { activeMemo = outer_; }
 
 fs::file_status FileProbe::status(const fs::path& path) const {
     std::error_code error;
@@ -35,8 +47,8 @@ fs::path gf_windowsNamePath(const fs::path& path) {
     return fs::path(text.substr(0, end));
 }
 
-bool gf_probeExists(const fs::path& path) { return fs::exists(lf_status(path)); }
-bool gf_probeIsDirectory(const fs::path& path) { return fs::is_directory(lf_status(path)); }
-bool gf_probeIsRegularFile(const fs::path& path) { return fs::is_regular_file(lf_status(path)); }
+bool gf_probeExists(const fs::path& path) { return fs::exists(lf_rememberedStatus(path)); }
+bool gf_probeIsDirectory(const fs::path& path) { return fs::is_directory(lf_rememberedStatus(path)); }
+bool gf_probeIsRegularFile(const fs::path& path) { return fs::is_regular_file(lf_rememberedStatus(path)); }
 
 }  // namespace vorn

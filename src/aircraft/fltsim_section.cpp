@@ -245,6 +245,7 @@ std::vector<LiveryData> lf_searchLiveriesinFile(int32_t folderIndex, const fs::p
     const ScanTaskSlot slot;
     std::vector<LiveryData> result;
     try {
+        const ProbeMemoScope probeMemo;
         if (!gf_probeExists(path)) return result;
         const fs::path folder = lf_cfgFolder(path);
         const int charset = gf_detectCharset(path);

@@ -1,11 +1,13 @@
 #include "aircraft/scan_reports.h"
 
 #include <algorithm>
+#include <array>
 
 #include <fmt/format.h>
 
 #include "aircraft/livery_tables.h"
 #include "core/task_limit.h"
+#include "core/text_hash.h"
 
 namespace vorn {
 
@@ -18,8 +20,21 @@ ScanReportList noFltsimSectionList;
 
 namespace {
 
-std::mutex takenTitlesMutex;
-std::set<std::string, std::less<>> takenTitles;
+// The taken titles, spread by their hash over sets with a mutex each, so
+// that the tasks of a scan seldom wait for one another to take a title.
+constexpr std::size_t kTakenTitleShards = 64;
+
+struct TakenTitleShard {
+    std::mutex mutex;
+    TextHashSet titles;
+};
+
+std::array<TakenTitleShard, kTakenTitleShards> takenTitles;
+
+TakenTitleShard& lf_takenTitleShard(std::string_view title) {
+    // The upper bits pick the shard; the set's buckets use the lower ones.
+    return takenTitles[(gf_fnv1a64(title) >> 32) % kTakenTitleShards];
+}
 
 }  // namespace
 
@@ -59,8 +74,9 @@ void lf_reportInvalidModel(std::string_view model, std::string_view path) {
 ScanTaskSlot::~ScanTaskSlot() { gf_workerFinished(); }
 
 bool lf_takeTitle(const std::string& title) {
-    std::lock_guard lock(takenTitlesMutex);
-    return takenTitles.insert(title).second;
+    TakenTitleShard& shard = lf_takenTitleShard(title);
+    std::lock_guard lock(shard.mutex);
+    return shard.titles.insert(title).second;
 }
 
 bool lf_isDontUseTitle(std::string_view title) {
@@ -71,8 +87,10 @@ void gf_clearScanTaskLists() {
     for (ScanReportList* list : {&invalidAirlineCodesList, &invalidAircraftCodesList, &fixesList,
                                  &invalidAircraftCfgFilesList, &incompleteFltsimSectionsList, &noFltsimSectionList})
         list->clear();
-    std::lock_guard lock(takenTitlesMutex);
-    takenTitles.clear();
+    for (TakenTitleShard& shard : takenTitles) {
+        std::lock_guard lock(shard.mutex);
+        shard.titles.clear();
+    }
 }
 
 }  // namespace vorn

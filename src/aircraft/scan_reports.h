@@ -1,9 +1,9 @@
 #pragma once
 // What the liveries scan's tasks share: the report lists that become the
 // scan's report files, and the set of livery titles taken so far. Every list
-// and the set have a mutex of their own; a task appends one line at a time.
+// has a mutex of its own, and so has every part of the set; a task appends one
+// line at a time.
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>

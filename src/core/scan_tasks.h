@@ -16,6 +16,9 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -51,8 +54,18 @@ public:
     template <typename Body>
     void start(Body body) {
         gf_waitForWorkerSlot();
-        auto task = std::make_shared<std::packaged_task<Result()>>(std::move(body));
-        std::future<Result> future = task->get_future();
+        // A failure travels as its message: the exception object then ends on
+        // the task's thread, never shared between the two threads.
+        auto task = std::make_shared<std::packaged_task<Outcome()>>([body = std::move(body)]() mutable {
+            Outcome outcome;
+            try {
+                outcome.result.emplace(body());
+            } catch (const std::exception& error) {
+                outcome.failure = error.what();
+            }
+            return outcome;
+        });
+        std::future<Outcome> future = task->get_future();
         runningTasks.fetch_add(1);
         try {
             if (threads_.size() < static_cast<size_t>(taskLimit.load())) lf_addThread();
@@ -96,18 +109,26 @@ private:
     }
 
     void takeOldest(bool inner) {
-        std::future<Result> oldest = std::move(pending_.front());
+        std::future<Outcome> oldest = std::move(pending_.front());
         pending_.pop_front();
         try {
-            take_(oldest.get());
+            Outcome outcome = oldest.get();
+            if (!outcome.result) throw std::runtime_error(outcome.failure);
+            take_(std::move(*outcome.result));
         } catch (const std::exception& error) {
             failure_(inner, error);
         }
     }
 
+    // What a task delivers: its result, or the message of its failure.
+    struct Outcome {
+        std::optional<Result> result;
+        std::string failure;
+    };
+
     Take take_;
     Failure failure_;
-    std::deque<std::future<Result>> pending_;
+    std::deque<std::future<Outcome>> pending_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_;

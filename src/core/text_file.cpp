@@ -22,11 +22,16 @@ constexpr char kCtrlZ = '\x1A';
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+// Bytes read from a file at a time.
+constexpr size_t kReadBlockBytes = 16384;
+
 // The whole file as bytes; false when it cannot be opened or read.
 bool lf_readAllBytes(const fs::path& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.clear();
+    char block[kReadBlockBytes];
+    while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, static_cast<size_t>(in.gcount()));
     return !in.bad();
 }
 
@@ -47,16 +52,26 @@ std::vector<Text> lf_splitAtLineFeeds(const Text& text, typename Text::value_typ
 }
 
 // Narrow text as one reads it on every build: it ends at the first Ctrl-Z and
-// a CR LF pair is one line end; a lone CR stays.
+// a CR LF pair is one line end; a lone CR stays. Split like
+// lf_splitAtLineFeeds, each line losing the CR of its CR LF.
 std::vector<std::string> lf_splitNarrowText(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find(kCtrlZ));
-    std::string text;
-    text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-        text.push_back(bytes[i]);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        size_t length = 0;
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+            length = end - start;
+        } else {
+            length = end - start;
+            if (length > 0 && bytes[end - 1] == '\r') --length;
+        }
+        lines.emplace_back(bytes.substr(start, length));
+        start = end + 1;
     }
-    return lf_splitAtLineFeeds(text, '\n');
+    return lines;
 }
 
 // UTF-16 bytes as units: the byte order comes from the byte-order mark, which

@@ -84,6 +84,8 @@ TEST(ReadExtTextFileTest, GivesUtf8LinesOfEveryEncoding) {
         {"UTF-8 with mark", "\xEF\xBB\xBFtitle=Z\xC3\xBCrich\r\n\r\nlast\r\n", {"title=Z\xC3\xBCrich", "", "last"}},
         {"ASCII, Ctrl-Z ends it", "a\r\nb\x1A" "after\r\n", {"a", "b"}},
         {"lone CR stays", "a\rb\n", {"a\rb"}},
+        {"CR CR LF keeps one CR, a last CR stays", "a\r\r\n\r\nb\r", {"a\r", "", "b\r"}},
+        {"a file larger than a read", std::string(70000, 'x') + "\r\ny", {std::string(70000, 'x'), "y"}},
         {"Latin-1 unconverted", "caf\xE9\r\nx", {"caf\xE9", "x"}},
         {"letter cut by the probe", std::string(kCharsetProbeBytes - 1, 'a') + "\xC3\xA9\r\nb",
          {std::string(kCharsetProbeBytes - 1, 'a') + "\xC3\xA9", "b"}},

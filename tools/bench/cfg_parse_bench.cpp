@@ -4,20 +4,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "aircraft/aircraft_database.h"
 #include "aircraft/cfg_keys.h"
 #include "aircraft/fltsim_section.h"
 #include "aircraft/scan_reports.h"
 #include "bench.h"
-#include "core/datafile_key.h"
+#include "bench_dbase.h"
 #include "core/paths.h"
-#include "core/stream_encrypt.h"
 #include "core/task_limit.h"
 #include "core/text_file.h"
 
@@ -25,13 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vorn;
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The folders and air files the file's sections name, so that its sections
 // get as far as they can (names Windows refuses, such as quoted ones, not).
@@ -82,14 +72,7 @@ int main() {
     const fs::path shared = sharedFixtures();
     const fs::path work = fs::temp_directory_path() / "corvane_cfg_parse_bench";
     fs::remove_all(work);
-    fs::create_directories(work / inputFolder);
-    {
-        std::istringstream plain(readAll(fs::path(CORVANE_SOURCE_DIR) / "tests/aircraft/data/dbase_sample.xml"));
-        std::ofstream encrypted(work / dbaseEncPath, std::ios::binary);
-        gf_encryptStream(gf_dataFileKey(), plain, encrypted);
-    }
-    fs::current_path(work);
-    gf_readDbase();
+    bench::loadDatabase(work, fs::path(CORVANE_SOURCE_DIR) / "tests/aircraft/data/dbase_sample.xml");
 
     std::vector<std::pair<std::string, fs::path>> files;
     if (!shared.empty()) {
