@@ -195,6 +195,20 @@ TEST_F(SimClientWine, SetUpMatchesTheRegistrationTablesInOrder) {
     EXPECT_EQ(priority[0]["priority"], 1);
 }
 
+// The tests poll the stand-in's control channel, one connection a line: it
+// answers every line of a long quick series while the client is connected.
+TEST_F(SimClientWine, TheStandInAnswersEveryLineOfAQuickSeries) {
+    start();
+    ASSERT_TRUE(setUpDone());
+    constexpr int kLines = 1000;
+    int answered = 0;
+    for (int line = 0; line < kLines; ++line) {
+        if (standIn->control("clients") != "ok 1") break;
+        ++answered;
+    }
+    EXPECT_EQ(answered, kLines);
+}
+
 TEST_F(SimClientWine, SimStateSwitchesTheRunningFlag) {
     start();
     ASSERT_TRUE(setUpDone());
