@@ -15,6 +15,7 @@
 #include "support/files.h"
 #include "support/program_win.h"
 #include "support/standin_win.h"
+#include "support/window_driver_win.h"
 
 namespace vorn {
 namespace {
@@ -29,7 +30,10 @@ constexpr auto kStartTimeout = 20s;
 constexpr auto kLoopStartTimeout = 60s;
 constexpr auto kStepTimeout = 15s;
 constexpr auto kExitTimeout = 10s;
+// A paused loop serves a click within a second; generous for a loaded machine.
+constexpr auto kPausedServeTimeout = 60s;
 const std::string kLoopStarted = "No traffic in this region?";
+constexpr uint16_t kRereadButton = 32838;  // "Re-read"
 
 // The log lines that contain the fragment.
 std::vector<std::string> logLinesWith(const fs::path& dir, const std::string& fragment) {
@@ -126,8 +130,17 @@ TEST_F(TrafficRunGuiTest, LoopTicksPausesResumesAndEndsAtTheCloseClick) {
 
     ASSERT_EQ(standIn->control("pause").rfind("ok", 0), 0u);
     ASSERT_LOG_WITH(dir, " Flight not running", 1, kStepTimeout);
+    // The paused loop serves a Re-read click once in a hundred ticks: two
+    // clicks served one after the other span at least a hundred paused
+    // ticks, and the loop's second count must not move in them.
+    test::WindowDriver driver(window);
+    const auto rereadServed = [&] {
+        driver.click(kRereadButton);  // disables the button until the loop has served it
+        return test::waitUntil([&] { return driver.enabled(kRereadButton); }, kPausedServeTimeout);
+    };
     const auto paused = loopState(window, dir);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(rereadServed());
+    ASSERT_TRUE(rereadServed());
     const auto stillPaused = loopState(window, dir);
     ASSERT_TRUE(paused && stillPaused);
     EXPECT_EQ(stillPaused->second, paused->second);

@@ -32,6 +32,12 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 std::vector<json> packetsOf(const std::vector<json>& journal, const std::string& function) {
     std::vector<json> out;
     for (const json& e : journal)
@@ -47,6 +53,8 @@ protected:
     void SetUp() override { test::gf_resetSimLinkState(); }
     void TearDown() override {
         stop();
+        // The SimClient thread closed the connection it opened.
+        EXPECT_EQ(gf_openSimConnectCount(), 0u);
         std::error_code ec;
         std::filesystem::remove(std::filesystem::current_path() / "SimConnect.cfg", ec);
     }
@@ -73,11 +81,17 @@ protected:
         return standIn->waitForJournal(
             [](const json& e) { return e.value("function", "") == "SetNotificationGroupPriority"; });
     }
-    // Asks for the user position and waits until its reply is in.
+    // Asks for the user position and waits until its reply is in, the user
+    // object's id (stored last) with it.
     UserAircraftData userFix(double expectedLatitude) {
         gf_requestUserAcPosition();
-        test::gf_waitUntil([&] { return std::fabs(gf_requestUserAcPosition().latitude - expectedLatitude) < 1e-9; }, 5s);
-        return gf_requestUserAcPosition();
+        auto latest = [] {
+            std::lock_guard lock(simQueueMutex);
+            return latestUserData;
+        };
+        test::gf_waitUntil(
+            [&] { return std::fabs(latest().latitude - expectedLatitude) < 1e-9 && userObjectId.load() != 0; }, 5s);
+        return latest();
     }
     void worker(const std::function<SimResult(SimHandle)>& call) {
         std::lock_guard lock(simQueueMutex);
@@ -181,6 +195,20 @@ TEST_F(SimClientWine, SetUpMatchesTheRegistrationTablesInOrder) {
     EXPECT_EQ(priority[0]["priority"], 1);
 }
 
+// The tests poll the stand-in's control channel, one connection a line: it
+// answers every line of a long quick series while the client is connected.
+TEST_F(SimClientWine, TheStandInAnswersEveryLineOfAQuickSeries) {
+    start();
+    ASSERT_TRUE(setUpDone());
+    constexpr int kLines = 1000;
+    int answered = 0;
+    for (int line = 0; line < kLines; ++line) {
+        if (standIn->control("clients") != "ok 1") break;
+        ++answered;
+    }
+    EXPECT_EQ(answered, kLines);
+}
+
 TEST_F(SimClientWine, SimStateSwitchesTheRunningFlag) {
     start();
     ASSERT_TRUE(setUpDone());
@@ -237,14 +265,21 @@ TEST_F(SimClientWine, ATeleportOfMoreThanTenMilesOrALoadedFlightIsANewFlight) {
     const double tenMiles = 10.0 / 60.0;  // degrees of latitude
     ASSERT_EQ(standIn->control(fmt::format("teleport {:.17g} 8", 40.0 + tenMiles)), "ok");
     userFix(40.0 + tenMiles);
-    EXPECT_FALSE(stopRequested.load());
     const double further = 40.0 + tenMiles + 10.01 / 60.0;
     ASSERT_EQ(standIn->control(fmt::format("teleport {:.17g} 8", further)), "ok");
     userFix(further);
-    EXPECT_TRUE(stopRequested.load());
+    // The fix is stored before the jump is judged: the stop follows it.
+    EXPECT_TRUE(test::gf_waitUntil([] { return stopRequested.load(); }));
     EXPECT_EQ(exitReason.load(), ExitReason::NewFlight);
+    // Fixes are handled in order, so the move of exactly ten miles was judged
+    // before this stop: only the last move was a jump.
+    EXPECT_EQ(occurrences(log.text(), "Teleport"), 1u);
 
-    SetUp();
+    // The stop undone with the link kept: resetting the whole link state here
+    // would race the running SimClient thread and lose its connection.
+    stopRequested.store(false);
+    exitReason.store(ExitReason::NotYetSet);
+    restartDelaySeconds.store(0);
     EXPECT_EQ(standIn->control("flightloaded"), "ok");
     EXPECT_TRUE(test::gf_waitUntil([] { return exitReason.load() == ExitReason::NewFlight; }));
     EXPECT_EQ(restartDelaySeconds.load(), 30);

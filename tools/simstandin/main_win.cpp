@@ -373,11 +373,15 @@ void Server::serveTcp(SOCKET listener, bool ipv6) {
     }
 }
 
+// Control connections are served one after the other on this thread: a test
+// sends its line and waits for the reply. A thread per connection crashed the
+// stand-in now and then at the start of such a short-lived detached thread
+// (its state arrived as null), when a test polled the control channel.
 void Server::serveControl(SOCKET listener) {
     for (;;) {
         const SOCKET s = ::accept(listener, nullptr, nullptr);
         if (s == INVALID_SOCKET) return;
-        std::thread([this, s] { controlConnection(s); }).detach();
+        controlConnection(s);
     }
 }
 
