@@ -319,9 +319,15 @@ void Session::run() {
                 server_.journal().write({{"event", "packet"}, {"session", id_}, {"function", p.function},
                                          {"sendId", p.sendId}, {"size", p.size}, {"fields", p.fields}});
                 std::vector<Bytes> replies;
+                std::optional<nlohmann::json> change;
                 {
                     std::lock_guard lock(stateMutex_);
                     replies = handlePacket(state_, p, server_.policy());
+                    change = worldChange(state_, p);
+                }
+                if (change) {
+                    (*change)["session"] = id_;
+                    server_.journal().write(std::move(*change));
                 }
                 for (const Bytes& reply : replies) send(reply, "reply to " + p.function);
             }
