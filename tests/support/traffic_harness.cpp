@@ -9,6 +9,7 @@
 #include "aircraft/livery_tables.h"
 #include "aircraft/matching_bookkeeping.h"
 #include "core/random.h"
+#include "core/run_flags.h"
 #include "core/settings.h"
 #include "simlink/sim_state.h"
 #include "support/livery_records.h"
@@ -223,6 +224,11 @@ void TrafficHarness::run(uint32_t ticks) {
             trafficTick.fetch_add(1);  // the harness clock goes on
         } else {
             lf_handleAddingStack();
+            // No simulator link answers the user aircraft's position request,
+            // which flags a request error and asks the run to stop; the fake
+            // simulator answers the rest, and the run goes on.
+            simRequestFailed.store(false);
+            stopRequested.store(false);
             sim.frame(now);
         }
         checkInvariants();

@@ -90,6 +90,8 @@ TEST(LifeCycle, ArrivalWithDelayedAppearancesAndAPausedSimulationEndsClean) {
     h.park = std::make_unique<test::FakeParkAirport>(eddf, 364.0);
     h.sim.parkElevationFt = 364.0;
     h.sim.appearDelayTicks = 100;  // within the adding2sim bound (50 + 100 + 200 < 400)
+    // The arrival stops at its stand: it waits a minute for more reports, then goes.
+    MAX_HOLDING_MINUTES.value.store(1);
     const auto scripts = std::filesystem::path(CORVANE_SOURCE_DIR) / "tools" / "realtraffic_standin" / "scripts";
     for (const char* name : {"arrival.traj", "helicopter.traj"}) {
         for (const auto& e : rtstandin::generateTraffic(rtstandin::readTrajectoryFile(scripts / name), 1.7e9))
@@ -105,6 +107,7 @@ TEST(LifeCycle, ArrivalWithDelayedAppearancesAndAPausedSimulationEndsClean) {
     EXPECT_TRUE(h.violations.empty()) << h.violations.front();
     EXPECT_GE(h.sim.creations.size(), 1u);
     EXPECT_GT(h.sim.positionSets, 1000u);
+    MAX_HOLDING_MINUTES.value.store(MAX_HOLDING_MINUTES.defaultValue);
 }
 
 TEST(LifeCycle, PacingLiveCreationFirstThenStaticOneRemovalPerTenTicks) {
