@@ -1,6 +1,7 @@
 #include "traffic/live_update.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -61,7 +62,10 @@ void lf_wrapPosition(LiveAc& ac) {
     if (ac.lon <= -kHalfCircleDeg) ac.lon += kFullCircleDeg;
 }
 
+std::atomic<uint64_t> steppingExceptions{0};
+
 void lf_removeAfterException(LiveAc& ac, const std::exception& e) {
+    steppingExceptions.fetch_add(1, std::memory_order_relaxed);
     gf_logLine(fmt::format("{}: {} {}, sz:{}, fs:{}, st:{}", "updateLiveAc", e.what(), gf_liveAcText(ac),
                            ac.path.size(), gf_phaseName(static_cast<int>(ac.phase)),
                            gf_simStatusName(static_cast<int>(ac.status))));
@@ -71,6 +75,8 @@ void lf_removeAfterException(LiveAc& ac, const std::exception& e) {
 }
 
 }  // namespace
+
+uint64_t gf_steppingExceptions() { return steppingExceptions.load(std::memory_order_relaxed); }
 
 void gf_checkPosition(LiveAc& ac) {
     const double values[] = {ac.lat,      ac.lon,         ac.pitch,        ac.bank,
@@ -194,7 +200,13 @@ bool updateLiveAc(LiveAc& ac) {
                 const PathPoint& front = ac.path.front();
                 ac.verticalSpeed = ac.reportedVerticalSpeed / kSecondsPerMinute;
                 ac.trueAirspeed = front.standing ? 0 : ac.reportedTrueAirspeed;
-                if (ac.status == LiveAcStatus::active && !front.standing) lf_moveOneTick(ac);
+                if (ac.status == LiveAcStatus::active && !front.standing) {
+                    lf_moveOneTick(ac);
+                } else if (ac.onGround && !ac.derotating && ac.flareStage == 0 && ac.phase != LiveAcPhase::take_off) {
+                    // Standing on the ground: the model's own pitch, wings level.
+                    ac.pitch = ac.groundPitch;
+                    ac.bank = 0;
+                }
                 if (ac.objectId == 0) {
                     gf_logLine(fmt::format("{} objectid=0? hexid: {},cs:{}, reg:{}, aimo:{} sz:{}", "updateLiveAc", ac.id,
                                            ac.callsign, ac.registration, gf_airlineTypeText(ac), ac.path.size()));

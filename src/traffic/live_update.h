@@ -1,6 +1,8 @@
 #pragma once
 // The update of one live aircraft per tick, its starting configuration when
 // its simulator object becomes ours, and its motion over one tick.
+#include <cstdint>
+
 #include "traffic/live_aircraft.h"
 
 namespace vorn {
@@ -10,6 +12,9 @@ namespace vorn {
 // aircraft from the simulator (once) and is logged. Returns whether the
 // record was flagged for erasure.
 bool updateLiveAc(LiveAc& ac);
+// Exceptions caught while stepping live aircraft since the start (each
+// removed its aircraft).
+uint64_t gf_steppingExceptions();
 // Puts a newly matched object into its starting configuration; status active.
 void lf_activateLiveAc(LiveAc& ac);
 // Moves the aircraft one tick toward its next point.

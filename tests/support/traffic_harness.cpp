@@ -164,7 +164,8 @@ HarnessLiveries::HarnessLiveries() {
     lf_clearMatchingRecords();
     MATCHING_DEPTH.value.store(4);
     std::vector<LiveryData> records;
-    for (const char* type : {"C172", "PA28", "C56X", "CL60", "A320", "B738", "B744", "A388", "F16", "EC35", "H145"})
+    for (const char* type : {"C172", "PA28", "C56X", "CL60", "A320", "B738", "B739", "B744", "A388", "F16", "EC35",
+                             "EC45", "H145"})
         records.push_back({"ZZZ", type, fmt::format("ZZZ {} livery", type), "", 0, false});
     buildLiveryTables(std::move(records));
 }
@@ -176,6 +177,7 @@ std::unique_ptr<FakeTypeData> gf_fakeAircraftDatabase() {
         {"C172", {SizeCategory::Light, 0.0030}},    {"PA28", {SizeCategory::Light, 0.0029}},
         {"C56X", {SizeCategory::Buzjets, 0.0047}},  {"CL60", {SizeCategory::Buzjets, 0.0053}},
         {"A320", {SizeCategory::Large, 0.0097}},    {"B738", {SizeCategory::Large, 0.0097}},
+        {"B739", {SizeCategory::Large, 0.0097}},    {"EC45", {SizeCategory::Rotorcraft, 0.0060}},
         {"B744", {SizeCategory::Heavy, 0.0173}},    {"A388", {SizeCategory::Heavy, 0.0215}},
         {"F16", {SizeCategory::HighPerf, 0.0026}},  {"EC35", {SizeCategory::Rotorcraft, 0.0027}},
         {"H145", {SizeCategory::Rotorcraft, 0.0029}},

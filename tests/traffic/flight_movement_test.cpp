@@ -15,7 +15,9 @@
 
 #include "core/settings.h"
 #include "simlink/sim_ids.h"
+#include "support/files.h"
 #include "support/traffic_harness.h"
+#include "script.h"
 #include "trajectory.h"
 #include "traffic/category_tables.h"
 #include "traffic/flight_movement.h"
@@ -414,6 +416,134 @@ TEST(FlightMovement, TouchAndGoLandsRollsAndTakesOffAgainWithSpoilersIn) {
     const auto spoilers = lf_events(h, kClientSpoilersSet);
     ASSERT_FALSE(spoilers.empty());
     EXPECT_EQ(spoilers.back().second, 0u);
+}
+
+// A recorded script, or one of the stand-in's trajectory files, replayed
+// through the harness with every property checked.
+struct Replay {
+    const char* name;
+    LatLon reference;
+    std::optional<double> parkElevationFt;  // a fake park airport there
+    int qnh;
+    bool lands = false, takesOff = false;
+};
+
+void lf_replay(const Replay& r, const std::vector<rtstandin::ScriptEntry>& entries) {
+    SCOPED_TRACE(r.name);
+    TrafficHarness h(r.reference, 40.0);
+    if (r.parkElevationFt) {
+        h.park = std::make_unique<test::FakeParkAirport>(r.reference, *r.parkElevationFt);
+        h.sim.parkElevationFt = *r.parkElevationFt;
+    }
+    currentQnh.store(r.qnh);
+    MAX_HOLDING_MINUTES.value.store(1);
+    MovementWatch watch(h, r.parkElevationFt);
+    watch.feed(entries);
+    bool landed = false, tookOff = false;
+    h.afterTick = [&, inner = h.afterTick] {
+        inner();
+        for (const LiveAc& ac : liveTraffic.liveAircraft) {
+            landed |= ac.landingRoll;
+            tookOff |= ac.phase == LiveAcPhase::take_off;
+        }
+    };
+    const uint64_t exceptionsBefore = gf_steppingExceptions();
+    lf_playOut(h, 400000);
+    EXPECT_EQ(landed, r.lands);
+    EXPECT_EQ(tookOff, r.takesOff);
+    EXPECT_TRUE(watch.faults.empty()) << watch.faults.front();
+    EXPECT_FALSE(watch.activeSince.empty()) << "no aircraft became active";
+    EXPECT_EQ(gf_steppingExceptions(), exceptionsBefore);
+    currentQnh.store(1013);
+    MAX_HOLDING_MINUTES.value.store(MAX_HOLDING_MINUTES.defaultValue);
+}
+
+TEST(FlightMovement, RecordedFlightsReplayWithEveryProperty) {
+    const auto dir = test::sharedPath("fixtures/replay");
+    const Replay replays[] = {
+        {"kmsp_arr_dal1812", {44.882, -93.221802}, 841.0, 1035, true, false},
+        {"lszh_dep_aee5zh", {47.458056, 8.548056}, 1417.0, 1007, false, true},
+        {"lsas_overflights_cruise", {47.0, 8.0}, std::nullopt, 1013},
+        {"heli_rega1_zurich", {47.398601532, 8.648229599}, std::nullopt, 1013},
+    };
+    for (const Replay& r : replays) lf_replay(r, rtstandin::readScriptFile(dir / (std::string(r.name) + ".script")));
+}
+
+TEST(FlightMovement, TheStandInsArrivalAndDepartureReplayWithEveryProperty) {
+    const auto dir = std::filesystem::path(CORVANE_SOURCE_DIR) / "tools" / "realtraffic_standin" / "scripts";
+    const auto read = [&](const char* file) {
+        return rtstandin::generateTraffic(rtstandin::readTrajectoryFile(dir / file), 1.7e9);
+    };
+    lf_replay({"arrival", {50.0379, 8.5622}, 364.0, 1013, true, false}, read("arrival.traj"));
+    lf_replay({"departure", {47.458056, 8.548056}, 1417.0, 1013, false, true}, read("departure.traj"));
+}
+
+// Half an hour at a busy airport: arrivals to the runway and off it,
+// departures from taxi to the climb, overflights and helicopters, each
+// starting on its own time and place.
+TEST(FlightMovement, HalfAnHourOfMixedTrafficAtABusyAirportKeepsEveryProperty) {
+    ParkedHarness p;
+    TrafficHarness& h = p.h;
+    MovementWatch watch(h, kParkElevationFt);
+    std::string text;
+    const char* types[] = {"A320", "B738", "B744", "CL60", "C172"};
+    for (int i = 0; i < 60; ++i) {
+        const double start = 30.0 * i;
+        const double side = (i % 7) * 0.004;  // each on its own line
+        const std::string type = types[i % 5];
+        text += fmt::format("flight {} MIX{} {} D-M{:03} EDDF LSZH start={}\n", 600000 + i, i, type, i, start);
+        switch (i % 4) {
+            case 0:  // arrival
+                text += fmt::format("at {0} 8.2300 3000 160 air\nat {0} 8.0100 450 135 air\n"
+                                    "at {0} 8.0000 400 130 ground\nat {0} 7.9700 400 50 ground\n"
+                                    "at {1} 7.9650 400 15 ground hold=10\n",
+                                    47.0 - side, 47.003 - side);
+                break;
+            case 1:  // departure
+                text += fmt::format("at {1} 8.0300 400 15 ground\nat {0} 8.0100 400 20 ground\n"
+                                    "at {0} 8.0050 400 50 ground\nat {0} 7.9700 400 150 ground\n"
+                                    "at {0} 7.9600 500 160 air\nat {0} 7.6000 6000 250 air\n",
+                                    47.01 + side, 47.012 + side);
+                break;
+            case 2:  // overflight
+                text += fmt::format("at {} 7.6 {} 420 air\nat {} 8.4 {} 420 air\n", 46.8 + side * 20,
+                                    24000 + 1000 * (i % 9), 47.2 - side * 20, 24000 + 1000 * (i % 9));
+                break;
+            default:  // helicopter, with a hover
+                text = text.substr(0, text.rfind("flight"));
+                text += fmt::format("flight {} HEL{} EC35 HB-Z{:02} LSZH LSZH start={}\n", 600000 + i, i, i, start);
+                text += fmt::format("at {0} 8.05 1500 100 air\nat {0} 8.01 1000 0 air hold=15\n"
+                                    "at {1} 7.95 1800 110 air\n",
+                                    47.03 + side, 47.06 + side);
+                break;
+        }
+    }
+    watch.feed(lf_flights(text));
+    size_t mostAircraft = 0, longestPath = 0, mostPending = 0, mostRemovals = 0;
+    std::set<uint32_t> landed, tookOff;
+    h.afterTick = [&, inner = h.afterTick] {
+        inner();
+        for (const LiveAc& ac : liveTraffic.liveAircraft) {
+            if (ac.landingRoll) landed.insert(ac.id);
+            if (ac.phase == LiveAcPhase::take_off) tookOff.insert(ac.id);
+        }
+        mostAircraft = std::max(mostAircraft, liveTraffic.liveAircraft.size());
+        for (const LiveAc& ac : liveTraffic.liveAircraft) longestPath = std::max(longestPath, ac.path.size());
+        mostPending = std::max(mostPending, liveTraffic.pendingLiveCreations.size());
+        mostRemovals = std::max(mostRemovals, liveTraffic.removalIds.size());
+    };
+    const uint64_t exceptionsBefore = gf_steppingExceptions();
+    lf_playOut(h, 400000);
+    EXPECT_GE(h.tick(), 180000u);
+    EXPECT_TRUE(watch.faults.empty()) << watch.faults.front();
+    EXPECT_EQ(gf_steppingExceptions(), exceptionsBefore);
+    EXPECT_GE(watch.activeSince.size(), 50u);
+    EXPECT_GE(mostAircraft, 5u);
+    EXPECT_GE(landed.size(), 10u);
+    EXPECT_GE(tookOff.size(), 10u);
+    EXPECT_LE(longestPath, 201u);
+    EXPECT_LE(mostPending, 10u);
+    EXPECT_LE(mostRemovals, 10u);
 }
 
 }  // namespace
