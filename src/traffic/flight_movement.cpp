@@ -21,6 +21,7 @@ namespace vorn {
 namespace {
 
 constexpr double kPi = kTwoPi / 2;
+constexpr double kFullCircleDeg = 360.0;
 constexpr double kStandardQnhHpa = 1013.0;
 // Feet per minute made up per hPa of QNH above standard.
 constexpr double kDescentFpmPerHpa = 6.0;
@@ -57,8 +58,12 @@ constexpr double kFlareAboveCgFt[] = {30.0, 20.0, 10.0, 3.0};
 constexpr double kFlareStepFt[] = {-0.1, -0.075, -0.05, -0.025};
 constexpr double kFlareFpm[] = {-601.0, -450.0, -300.0, -150.0};
 constexpr uint32_t kFlareStages = 4;
+// Going from this stage to the next, the throttle comes back to idle.
+constexpr uint32_t kIdleFromFlareStage = 2;
 // Take-off countdown: the climb step grows in stages of 100 ticks.
 constexpr int32_t kClimbStageTicks = 100;
+// Shares of the climb step in the first three stages: a tenth, a fifth, a half.
+constexpr double kFirstClimbDivisor = 10.0, kSecondClimbDivisor = 5.0, kThirdClimbDivisor = 2.0;
 constexpr int32_t kLowestCountdown = -1000;
 // Landing roll: off the runway heading by this the runway is left; this slow the spoilers come in.
 constexpr double kRunwayLeftDeg = 15.0;
@@ -159,7 +164,7 @@ bool lf_skipToAirborne(LiveAc& ac, size_t k) {
                                     kMinSegmentTicks));
     const double dt = gf_ticksToPoint(ac.path[1]);
     ac.latStep = (ac.path[1].lat - ac.lat) / dt;
-    ac.lonStep = std::remainder(ac.path[1].lon - ac.lon, 360.0) / dt;
+    ac.lonStep = std::remainder(ac.path[1].lon - ac.lon, kFullCircleDeg) / dt;
     ac.bearingToNext = gf_initialBearing({f.lat, f.lon}, {ac.path[1].lat, ac.path[1].lon});
     lf_liftOffClimb(ac);
     return true;
@@ -419,11 +424,11 @@ void lf_takeOffTick(LiveAc& ac) {
         ac.pitch = std::max(ac.pitch + (ac.climbPitch - ac.rotationPitch) / ac.climbPitchTicks, ac.climbPitch);
     if (c == 0) return;
     if (c > -kClimbStageTicks) {
-        ac.altitude += ac.altitudeStep / 10;
+        ac.altitude += ac.altitudeStep / kFirstClimbDivisor;
     } else if (c > -2 * kClimbStageTicks) {
-        ac.altitude += ac.altitudeStep / 5;
+        ac.altitude += ac.altitudeStep / kSecondClimbDivisor;
     } else if (c > kGearUpCountdown) {
-        ac.altitude += ac.altitudeStep / 2;
+        ac.altitude += ac.altitudeStep / kThirdClimbDivisor;
     } else if (c == kGearUpCountdown) {
         lf_gear(ac, 0);
         ac.altitude += ac.altitudeStep;
@@ -459,7 +464,7 @@ void lf_flareTick(LiveAc& ac) {
     if (ac.flareStage >= kFlareStages) return;
     const uint32_t stage = ac.flareStage;  // 1..3: the next stage's index
     if (agl > ac.cgHeight + kFlareAboveCgFt[stage]) return;
-    if (stage == 2 && ac.throttleIndex != kThrottleIdle) gf_setThrottle(ac, kThrottleIdle);
+    if (stage == kIdleFromFlareStage && ac.throttleIndex != kThrottleIdle) gf_setThrottle(ac, kThrottleIdle);
     ac.altitudeStep = kFlareStepFt[stage];
     if (!ac.path.empty()) ac.path.front().verticalSpeed = kFlareFpm[stage];
     ac.flareStage = stage + 1;

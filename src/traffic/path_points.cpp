@@ -25,6 +25,7 @@ namespace {
 
 constexpr size_t kMaxQueuedPoints = 200;
 constexpr double kSamePlaceDeg = 1e-8;
+constexpr double kFullCircleDeg = 360.0;
 // A moving report this close to the last point counts as standing there.
 constexpr double kNearPlaceDeg = 0.00015;
 // Ground speeds (kt) of the last point above which a standing report does not
@@ -53,6 +54,8 @@ constexpr uint32_t kStandSettleReports = 3;
 // A push back waits within these many half wingspans.
 constexpr double kPushWaitSpans = 2.75;
 constexpr double kPushWaitMostSpans = 6.0;
+// The push-back step at which the next report decides the side of the turn.
+constexpr int32_t kPushTurnStep = 2;
 // A parked aircraft towed off its stand: time since its last report (ticks).
 constexpr int32_t kTowedHeavyTicks = 360000, kTowedLargeTicks = 150000, kTowedBuzjetsTicks = 90000;
 constexpr uint32_t kParkedPointTicks = 604800u * 100u;  // seven days
@@ -362,7 +365,7 @@ bool checkExtendingSituations(LiveAc& ac, PathPoint& p) {
             if (ac.status < LiveAcStatus::active) return false;
             return lf_checkArrivedAtStand(ac, p);
         case LiveAcPhase::pushing_back: {
-            if (STRAIGHT_PBS_ONLY.value.load() || ac.pushBackStep != 2) return false;
+            if (STRAIGHT_PBS_ONLY.value.load() || ac.pushBackStep != kPushTurnStep) return false;
             double target = 0;
             if (p.trueHeading) {
                 target = *p.trueHeading;
@@ -511,7 +514,7 @@ void lf_stepToNextPoint(LiveAc& ac) {
     } else {
         const double dt = gf_ticksToPoint(n);
         ac.latStep = (n.lat - ac.lat) / dt;
-        ac.lonStep = std::remainder(n.lon - ac.lon, 360.0) / dt;
+        ac.lonStep = std::remainder(n.lon - ac.lon, kFullCircleDeg) / dt;
         if (ac.onGround)
             lf_rollStep(ac);
         else
