@@ -75,17 +75,16 @@ constexpr uint32_t kThrottleIdle = 0, kThrottleApproach = 1, kThrottleDescent = 
 constexpr uint32_t kFlapsUp = 0, kFlapsTakeOff = 1, kFlapsTwo = 2, kFlapsFull = 3;
 constexpr size_t kFirstSkip = 3, kLastSkip = 10;
 
-bool lf_isRotorcraft(const LiveAc& ac) { return ac.sizeCategory == static_cast<uint32_t>(SizeCategory::Rotorcraft); }
 bool lf_isLight(const LiveAc& ac) { return ac.sizeCategory == static_cast<uint32_t>(SizeCategory::Light); }
 
 void lf_event(const LiveAc& ac, uint32_t event, uint32_t value) { gf_queueClientEvent({ac.objectId, event, value}); }
 
 void lf_gear(const LiveAc& ac, uint32_t down) {
-    if (!lf_isRotorcraft(ac)) lf_event(ac, kClientGearSet, down);
+    if (!gf_isRotorcraft(ac)) lf_event(ac, kClientGearSet, down);
 }
 
 void lf_spoilers(const LiveAc& ac, uint32_t value) {
-    if (!lf_isRotorcraft(ac)) lf_event(ac, kClientSpoilersSet, value);
+    if (!gf_isRotorcraft(ac)) lf_event(ac, kClientSpoilersSet, value);
 }
 
 void lf_lights(const LiveAc& ac, uint32_t nav, uint32_t beacon, uint32_t landing, uint32_t taxi, uint32_t strobes,
@@ -127,6 +126,8 @@ double gf_normalTurn(double radians) {
     if (t <= -kPi) t += kTwoPi;
     return t;
 }
+
+double gf_headingsApartDeg(double a, double b) { return std::fabs(gf_normalTurn(a - b)) * kRadToDeg; }
 
 double lf_nextTurn(const LiveAc& ac) {
     if (ac.path.size() < 3) return 0;
@@ -194,7 +195,7 @@ void lf_highConfig(LiveAc& ac) {
     ac.takeOffRoll = false;
     ac.landing = false;
     const double vs = ac.path[0].verticalSpeed;
-    if (lf_isRotorcraft(ac))
+    if (gf_isRotorcraft(ac))
         gf_setThrottle(ac, kThrottleFull);
     else if (vs <= kThrottleBackFpm && ac.throttleIndex == kThrottleClimb)
         gf_setThrottle(ac, kThrottleDescent);
@@ -235,7 +236,7 @@ void lf_lowConfig(LiveAc& ac) {
     }
     if (ac.landing || !near) return;
     // Approach configuration.
-    gf_setThrottle(ac, lf_isRotorcraft(ac) ? kThrottleFull : kThrottleApproach);
+    gf_setThrottle(ac, gf_isRotorcraft(ac) ? kThrottleFull : kThrottleApproach);
     gf_setFlaps(ac, kFlapsFull);
     lf_gear(ac, 1);
     liveTraffic.duplicateCheckIds.push_back(ac.id);
@@ -320,7 +321,7 @@ void lf_flightStep(LiveAc& ac, PathPoint& next) {
         ac.highLightsSet = true;
         ac.lowLightsSet = false;
         lf_lights(ac, 1, 1, 0, 0, 0, 0, 1);
-        gf_setThrottle(ac, lf_isRotorcraft(ac) ? kThrottleFull : kThrottleClimb);
+        gf_setThrottle(ac, gf_isRotorcraft(ac) ? kThrottleFull : kThrottleClimb);
         lf_gear(ac, 0);
         gf_setFlaps(ac, kFlapsUp);
     }
@@ -364,7 +365,7 @@ void lf_liftOff(LiveAc& ac) {
 void lf_rollStep(LiveAc& ac) {
     const PathPoint& f = ac.path[0];
     const PathPoint& n = ac.path[1];
-    const bool rotor = lf_isRotorcraft(ac);
+    const bool rotor = gf_isRotorcraft(ac);
     if (ac.phase == LiveAcPhase::parked || ac.phase == LiveAcPhase::flying) {
         ac.setPhase(LiveAcPhase::taxi);
     } else if (ac.takeOffRoll) {
@@ -437,7 +438,7 @@ void lf_takeOffTick(LiveAc& ac) {
         if (ac.pitch <= ac.climbPitch) {
             ac.pitchStep = 0;
             if (ac.heightAboveGround >= kClimbOutDoneAglFt) {
-                gf_setThrottle(ac, lf_isRotorcraft(ac) ? kThrottleFull : kThrottleClimb);
+                gf_setThrottle(ac, gf_isRotorcraft(ac) ? kThrottleFull : kThrottleClimb);
                 ac.setPhase(LiveAcPhase::flying);
                 ac.takeOffCountdown = 1;
             }
@@ -472,10 +473,8 @@ void lf_flareTick(LiveAc& ac) {
 }
 
 void lf_landingRollStep(LiveAc& ac) {
-    const bool rotor = lf_isRotorcraft(ac);
-    double off = std::fmod(std::fabs(ac.heading - ac.runwayHeading), kTwoPi);
-    if (off > kPi) off = kTwoPi - off;
-    if (off * kRadToDeg >= kRunwayLeftDeg) {
+    const bool rotor = gf_isRotorcraft(ac);
+    if (gf_headingsApartDeg(ac.heading, ac.runwayHeading) >= kRunwayLeftDeg) {
         gf_setFlaps(ac, kFlapsUp);
         ac.landingRoll = false;
         ac.runwayHeading = 0;

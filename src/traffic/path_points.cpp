@@ -89,19 +89,12 @@ struct SlowStep {
 };
 constexpr SlowStep kLandingRollSteps[] = {{140, 100}, {100, 80}, {80, 60}, {60, 30}, {-INFINITY, 20}};
 
-double lf_angleOffDeg(double a, double b) {
-    double d = std::fmod(std::fabs(a - b), kTwoPi);
-    if (d > kTwoPi / 2) d = kTwoPi - d;
-    return d * kRadToDeg;
-}
-
 double lf_bearing(const PathPoint& from, const PathPoint& to) {
     return gf_initialBearing({from.lat, from.lon}, {to.lat, to.lon});
 }
 
 double lf_distance(const PathPoint& a, const PathPoint& b) { return gf_distanceNm(a.lat, a.lon, b.lat, b.lon); }
 
-bool lf_isRotorcraft(const LiveAc& ac) { return ac.sizeCategory == static_cast<uint32_t>(SizeCategory::Rotorcraft); }
 
 int64_t lf_steadyNow100ns() {
     return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
@@ -124,7 +117,7 @@ void lf_touchAndGo(LiveAc& ac) {
     ac.takeOffRoll = true;
     gf_setThrottle(ac, kTouchAndGoThrottle);
     // Spoilers come in for the new take-off (they stay out on a landing roll).
-    if (!lf_isRotorcraft(ac)) gf_queueClientEvent({ac.objectId, kClientSpoilersSet, kSpoilersIn});
+    if (!gf_isRotorcraft(ac)) gf_queueClientEvent({ac.objectId, kClientSpoilersSet, kSpoilersIn});
     gf_setFlaps(ac, kRollFlaps);
     ac.landing = ac.landedHere = ac.climbOutDone = false;
     const uint32_t lights[7] = {1, 1, 1, 1, 1, 1, 0};
@@ -199,7 +192,7 @@ void lf_retimeNextPointAir(LiveAc& ac) {
     const PathPoint& f = ac.path[0];
     const PathPoint& n = ac.path[1];
     if (n.standing) {
-        if (lf_isRotorcraft(ac)) {
+        if (gf_isRotorcraft(ac)) {
             const int32_t spacing = std::max(gf_ticksSince(n.dueTick, f.dueTick), kMinSegmentTicks);
             const int32_t fromNow = gf_ticksSince(f.dueTick + static_cast<uint32_t>(spacing), gf_tickNow());
             lf_retimeNextPoint(ac, std::max(fromNow, kMinSegmentTicks));
@@ -221,7 +214,7 @@ bool lf_checkSamePosition(LiveAc& ac, PathPoint& p) {
     if (ac.path.empty()) return true;
     const PathPoint& s = ac.path.back();
     p.standing = gf_samePlace(p, s);
-    if (lf_isRotorcraft(ac)) return true;
+    if (gf_isRotorcraft(ac)) return true;
     const bool flying = ac.status == LiveAcStatus::active && !ac.onGround;
     if (!p.standing) {
         if (std::fabs(p.lat - s.lat) <= kNearPlaceDeg && std::fabs(p.lon - s.lon) <= kNearPlaceDeg) {
@@ -253,7 +246,7 @@ bool checkNewPosDuringLanding(LiveAc& ac, PathPoint& p) {
     }
     if (gf_samePlace(p, ac.path.back())) return false;
     if (ac.path.size() == 1) {
-        const double off = lf_angleOffDeg(lf_bearing(ac.path.front(), p), ac.heading);
+        const double off = gf_headingsApartDeg(lf_bearing(ac.path.front(), p), ac.heading);
         if (ac.landing) {
             if (off >= kLandingTurnDeg) return false;
         } else {
@@ -269,9 +262,9 @@ bool checkNewPosDuringLanding(LiveAc& ac, PathPoint& p) {
             ac.path.push_back(here);
         }
     } else {
-        if (lf_angleOffDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kLandingTurnDeg) {
+        if (gf_headingsApartDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kLandingTurnDeg) {
             ac.path.pop_back();
-            if (ac.path.size() > 2 && lf_angleOffDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kLandingTurnDeg)
+            if (ac.path.size() > 2 && gf_headingsApartDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kLandingTurnDeg)
                 ac.path.pop_back();
         }
     }
@@ -412,7 +405,7 @@ bool checkExtendingSituations(LiveAc& ac, PathPoint& p) {
         gf_logLine(fmt::format("{} empty sz?", "checkExtendingSituations"));
         return false;
     }
-    if (!ac.onGround && lf_angleOffDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kExtensionTurnDeg) return false;
+    if (!ac.onGround && gf_headingsApartDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kExtensionTurnDeg) return false;
     lf_endExtension(ac);
     ac.path.front().dueTick = gf_tickNow() + 1;
     ac.holding = false;
@@ -647,7 +640,7 @@ void lf_extendPath(LiveAc& ac, int32_t count) {
 void lf_nextPathPoint(LiveAc& ac) {
     try {
         while (ac.path.size() >= 2) {
-            if (ac.onGround || !ac.path[1].standing || lf_isRotorcraft(ac)) {
+            if (ac.onGround || !ac.path[1].standing || gf_isRotorcraft(ac)) {
                 lf_stepToNextPoint(ac);
                 return;
             }
