@@ -21,6 +21,7 @@ namespace vorn {
 namespace {
 
 constexpr double kPi = kTwoPi / 2;
+constexpr double kFullCircleDeg = 360.0;
 constexpr double kStandardQnhHpa = 1013.0;
 // Feet per minute made up per hPa of QNH above standard.
 constexpr double kDescentFpmPerHpa = 6.0;
@@ -57,8 +58,12 @@ constexpr double kFlareAboveCgFt[] = {30.0, 20.0, 10.0, 3.0};
 constexpr double kFlareStepFt[] = {-0.1, -0.075, -0.05, -0.025};
 constexpr double kFlareFpm[] = {-601.0, -450.0, -300.0, -150.0};
 constexpr uint32_t kFlareStages = 4;
+// Going from this stage to the next, the throttle comes back to idle.
+constexpr uint32_t kIdleFromFlareStage = 2;
 // Take-off countdown: the climb step grows in stages of 100 ticks.
 constexpr int32_t kClimbStageTicks = 100;
+// Shares of the climb step in the first three stages: a tenth, a fifth, a half.
+constexpr double kFirstClimbDivisor = 10.0, kSecondClimbDivisor = 5.0, kThirdClimbDivisor = 2.0;
 constexpr int32_t kLowestCountdown = -1000;
 // Landing roll: off the runway heading by this the runway is left; this slow the spoilers come in.
 constexpr double kRunwayLeftDeg = 15.0;
@@ -70,17 +75,16 @@ constexpr uint32_t kThrottleIdle = 0, kThrottleApproach = 1, kThrottleDescent = 
 constexpr uint32_t kFlapsUp = 0, kFlapsTakeOff = 1, kFlapsTwo = 2, kFlapsFull = 3;
 constexpr size_t kFirstSkip = 3, kLastSkip = 10;
 
-bool lf_isRotorcraft(const LiveAc& ac) { return ac.sizeCategory == static_cast<uint32_t>(SizeCategory::Rotorcraft); }
 bool lf_isLight(const LiveAc& ac) { return ac.sizeCategory == static_cast<uint32_t>(SizeCategory::Light); }
 
 void lf_event(const LiveAc& ac, uint32_t event, uint32_t value) { gf_queueClientEvent({ac.objectId, event, value}); }
 
 void lf_gear(const LiveAc& ac, uint32_t down) {
-    if (!lf_isRotorcraft(ac)) lf_event(ac, kClientGearSet, down);
+    if (!gf_isRotorcraft(ac)) lf_event(ac, kClientGearSet, down);
 }
 
 void lf_spoilers(const LiveAc& ac, uint32_t value) {
-    if (!lf_isRotorcraft(ac)) lf_event(ac, kClientSpoilersSet, value);
+    if (!gf_isRotorcraft(ac)) lf_event(ac, kClientSpoilersSet, value);
 }
 
 void lf_lights(const LiveAc& ac, uint32_t nav, uint32_t beacon, uint32_t landing, uint32_t taxi, uint32_t strobes,
@@ -123,6 +127,8 @@ double gf_normalTurn(double radians) {
     return t;
 }
 
+double gf_headingsApartDeg(double a, double b) { return std::fabs(gf_normalTurn(a - b)) * kRadToDeg; }
+
 double lf_nextTurn(const LiveAc& ac) {
     if (ac.path.size() < 3) return 0;
     const PathPoint& a = ac.path[1];
@@ -159,7 +165,7 @@ bool lf_skipToAirborne(LiveAc& ac, size_t k) {
                                     kMinSegmentTicks));
     const double dt = gf_ticksToPoint(ac.path[1]);
     ac.latStep = (ac.path[1].lat - ac.lat) / dt;
-    ac.lonStep = std::remainder(ac.path[1].lon - ac.lon, 360.0) / dt;
+    ac.lonStep = std::remainder(ac.path[1].lon - ac.lon, kFullCircleDeg) / dt;
     ac.bearingToNext = gf_initialBearing({f.lat, f.lon}, {ac.path[1].lat, ac.path[1].lon});
     lf_liftOffClimb(ac);
     return true;
@@ -189,7 +195,7 @@ void lf_highConfig(LiveAc& ac) {
     ac.takeOffRoll = false;
     ac.landing = false;
     const double vs = ac.path[0].verticalSpeed;
-    if (lf_isRotorcraft(ac))
+    if (gf_isRotorcraft(ac))
         gf_setThrottle(ac, kThrottleFull);
     else if (vs <= kThrottleBackFpm && ac.throttleIndex == kThrottleClimb)
         gf_setThrottle(ac, kThrottleDescent);
@@ -230,7 +236,7 @@ void lf_lowConfig(LiveAc& ac) {
     }
     if (ac.landing || !near) return;
     // Approach configuration.
-    gf_setThrottle(ac, lf_isRotorcraft(ac) ? kThrottleFull : kThrottleApproach);
+    gf_setThrottle(ac, gf_isRotorcraft(ac) ? kThrottleFull : kThrottleApproach);
     gf_setFlaps(ac, kFlapsFull);
     lf_gear(ac, 1);
     liveTraffic.duplicateCheckIds.push_back(ac.id);
@@ -315,7 +321,7 @@ void lf_flightStep(LiveAc& ac, PathPoint& next) {
         ac.highLightsSet = true;
         ac.lowLightsSet = false;
         lf_lights(ac, 1, 1, 0, 0, 0, 0, 1);
-        gf_setThrottle(ac, lf_isRotorcraft(ac) ? kThrottleFull : kThrottleClimb);
+        gf_setThrottle(ac, gf_isRotorcraft(ac) ? kThrottleFull : kThrottleClimb);
         lf_gear(ac, 0);
         gf_setFlaps(ac, kFlapsUp);
     }
@@ -359,7 +365,7 @@ void lf_liftOff(LiveAc& ac) {
 void lf_rollStep(LiveAc& ac) {
     const PathPoint& f = ac.path[0];
     const PathPoint& n = ac.path[1];
-    const bool rotor = lf_isRotorcraft(ac);
+    const bool rotor = gf_isRotorcraft(ac);
     if (ac.phase == LiveAcPhase::parked || ac.phase == LiveAcPhase::flying) {
         ac.setPhase(LiveAcPhase::taxi);
     } else if (ac.takeOffRoll) {
@@ -419,11 +425,11 @@ void lf_takeOffTick(LiveAc& ac) {
         ac.pitch = std::max(ac.pitch + (ac.climbPitch - ac.rotationPitch) / ac.climbPitchTicks, ac.climbPitch);
     if (c == 0) return;
     if (c > -kClimbStageTicks) {
-        ac.altitude += ac.altitudeStep / 10;
+        ac.altitude += ac.altitudeStep / kFirstClimbDivisor;
     } else if (c > -2 * kClimbStageTicks) {
-        ac.altitude += ac.altitudeStep / 5;
+        ac.altitude += ac.altitudeStep / kSecondClimbDivisor;
     } else if (c > kGearUpCountdown) {
-        ac.altitude += ac.altitudeStep / 2;
+        ac.altitude += ac.altitudeStep / kThirdClimbDivisor;
     } else if (c == kGearUpCountdown) {
         lf_gear(ac, 0);
         ac.altitude += ac.altitudeStep;
@@ -432,7 +438,7 @@ void lf_takeOffTick(LiveAc& ac) {
         if (ac.pitch <= ac.climbPitch) {
             ac.pitchStep = 0;
             if (ac.heightAboveGround >= kClimbOutDoneAglFt) {
-                gf_setThrottle(ac, lf_isRotorcraft(ac) ? kThrottleFull : kThrottleClimb);
+                gf_setThrottle(ac, gf_isRotorcraft(ac) ? kThrottleFull : kThrottleClimb);
                 ac.setPhase(LiveAcPhase::flying);
                 ac.takeOffCountdown = 1;
             }
@@ -459,7 +465,7 @@ void lf_flareTick(LiveAc& ac) {
     if (ac.flareStage >= kFlareStages) return;
     const uint32_t stage = ac.flareStage;  // 1..3: the next stage's index
     if (agl > ac.cgHeight + kFlareAboveCgFt[stage]) return;
-    if (stage == 2 && ac.throttleIndex != kThrottleIdle) gf_setThrottle(ac, kThrottleIdle);
+    if (stage == kIdleFromFlareStage && ac.throttleIndex != kThrottleIdle) gf_setThrottle(ac, kThrottleIdle);
     ac.altitudeStep = kFlareStepFt[stage];
     if (!ac.path.empty()) ac.path.front().verticalSpeed = kFlareFpm[stage];
     ac.flareStage = stage + 1;
@@ -467,10 +473,8 @@ void lf_flareTick(LiveAc& ac) {
 }
 
 void lf_landingRollStep(LiveAc& ac) {
-    const bool rotor = lf_isRotorcraft(ac);
-    double off = std::fmod(std::fabs(ac.heading - ac.runwayHeading), kTwoPi);
-    if (off > kPi) off = kTwoPi - off;
-    if (off * kRadToDeg >= kRunwayLeftDeg) {
+    const bool rotor = gf_isRotorcraft(ac);
+    if (gf_headingsApartDeg(ac.heading, ac.runwayHeading) >= kRunwayLeftDeg) {
         gf_setFlaps(ac, kFlapsUp);
         ac.landingRoll = false;
         ac.runwayHeading = 0;

@@ -50,5 +50,10 @@ void gf_touchdownLevers(const LiveAc& ac);
 
 // An angle normalised into (-pi, pi].
 double gf_normalTurn(double radians);
+// How far apart two headings (radians) are, in degrees [0, 180].
+double gf_headingsApartDeg(double a, double b);
+inline bool gf_isRotorcraft(const SimAircraft& ac) {
+    return ac.sizeCategory == static_cast<uint32_t>(SizeCategory::Rotorcraft);
+}
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/geometry.h"
+#include "traffic/flight_movement.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/path_points.h"
 
@@ -24,9 +25,7 @@ void lf_groundStep(LiveAc& ac) {
     const PathPoint& n = ac.path[1];
     if (!n.standing) {
         ac.turnRate = ac.baseTurnRate;
-        double error = std::fabs(ac.bearingToNext - ac.heading);
-        if (error > kTwoPi / 2) error = kTwoPi - error;
-        ac.headingErrorDeg = error * kRadToDeg;
+        ac.headingErrorDeg = gf_headingsApartDeg(ac.bearingToNext, ac.heading);
         ac.turningToNext = ac.headingErrorDeg > kTurnToNextDeg;
         const double distance = gf_distanceNm(f.lat, f.lon, n.lat, n.lon);
         lf_retimeNextPoint(ac, std::max(gf_ticksFor(distance, lf_segmentSpeed(f, n)), kMinSegmentTicks));

@@ -31,7 +31,6 @@ constexpr double kMaxLatDeg = 90.0, kHalfCircleDeg = 180.0, kFullCircleDeg = 360
 constexpr uint32_t kThrottleIdle = 0, kThrottleFull = 4;
 constexpr uint32_t kFlapsUp = 0, kFlapsTaxi = 1;
 
-bool lf_isRotorcraft(const LiveAc& ac) { return ac.sizeCategory == static_cast<uint32_t>(SizeCategory::Rotorcraft); }
 
 double lf_normalHeading(double h) {
     h = std::fmod(h, kTwoPi);
@@ -91,7 +90,7 @@ void gf_checkPosition(LiveAc& ac) {
 }
 
 void lf_activateLiveAc(LiveAc& ac) {
-    const bool rotor = lf_isRotorcraft(ac);
+    const bool rotor = gf_isRotorcraft(ac);
     const auto event = [&](uint32_t id, uint32_t value) { gf_queueClientEvent({ac.objectId, id, value}); };
     if (!ac.path.empty() && ac.path.front().airborne) {
         event(kClientEngineAutoStart, 0);

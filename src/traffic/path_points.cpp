@@ -25,6 +25,7 @@ namespace {
 
 constexpr size_t kMaxQueuedPoints = 200;
 constexpr double kSamePlaceDeg = 1e-8;
+constexpr double kFullCircleDeg = 360.0;
 // A moving report this close to the last point counts as standing there.
 constexpr double kNearPlaceDeg = 0.00015;
 // Ground speeds (kt) of the last point above which a standing report does not
@@ -53,6 +54,8 @@ constexpr uint32_t kStandSettleReports = 3;
 // A push back waits within these many half wingspans.
 constexpr double kPushWaitSpans = 2.75;
 constexpr double kPushWaitMostSpans = 6.0;
+// The push-back step at which the next report decides the side of the turn.
+constexpr int32_t kPushTurnStep = 2;
 // A parked aircraft towed off its stand: time since its last report (ticks).
 constexpr int32_t kTowedHeavyTicks = 360000, kTowedLargeTicks = 150000, kTowedBuzjetsTicks = 90000;
 constexpr uint32_t kParkedPointTicks = 604800u * 100u;  // seven days
@@ -86,19 +89,12 @@ struct SlowStep {
 };
 constexpr SlowStep kLandingRollSteps[] = {{140, 100}, {100, 80}, {80, 60}, {60, 30}, {-INFINITY, 20}};
 
-double lf_angleOffDeg(double a, double b) {
-    double d = std::fmod(std::fabs(a - b), kTwoPi);
-    if (d > kTwoPi / 2) d = kTwoPi - d;
-    return d * kRadToDeg;
-}
-
 double lf_bearing(const PathPoint& from, const PathPoint& to) {
     return gf_initialBearing({from.lat, from.lon}, {to.lat, to.lon});
 }
 
 double lf_distance(const PathPoint& a, const PathPoint& b) { return gf_distanceNm(a.lat, a.lon, b.lat, b.lon); }
 
-bool lf_isRotorcraft(const LiveAc& ac) { return ac.sizeCategory == static_cast<uint32_t>(SizeCategory::Rotorcraft); }
 
 int64_t lf_steadyNow100ns() {
     return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
@@ -121,7 +117,7 @@ void lf_touchAndGo(LiveAc& ac) {
     ac.takeOffRoll = true;
     gf_setThrottle(ac, kTouchAndGoThrottle);
     // Spoilers come in for the new take-off (they stay out on a landing roll).
-    if (!lf_isRotorcraft(ac)) gf_queueClientEvent({ac.objectId, kClientSpoilersSet, kSpoilersIn});
+    if (!gf_isRotorcraft(ac)) gf_queueClientEvent({ac.objectId, kClientSpoilersSet, kSpoilersIn});
     gf_setFlaps(ac, kRollFlaps);
     ac.landing = ac.landedHere = ac.climbOutDone = false;
     const uint32_t lights[7] = {1, 1, 1, 1, 1, 1, 0};
@@ -196,7 +192,7 @@ void lf_retimeNextPointAir(LiveAc& ac) {
     const PathPoint& f = ac.path[0];
     const PathPoint& n = ac.path[1];
     if (n.standing) {
-        if (lf_isRotorcraft(ac)) {
+        if (gf_isRotorcraft(ac)) {
             const int32_t spacing = std::max(gf_ticksSince(n.dueTick, f.dueTick), kMinSegmentTicks);
             const int32_t fromNow = gf_ticksSince(f.dueTick + static_cast<uint32_t>(spacing), gf_tickNow());
             lf_retimeNextPoint(ac, std::max(fromNow, kMinSegmentTicks));
@@ -218,7 +214,7 @@ bool lf_checkSamePosition(LiveAc& ac, PathPoint& p) {
     if (ac.path.empty()) return true;
     const PathPoint& s = ac.path.back();
     p.standing = gf_samePlace(p, s);
-    if (lf_isRotorcraft(ac)) return true;
+    if (gf_isRotorcraft(ac)) return true;
     const bool flying = ac.status == LiveAcStatus::active && !ac.onGround;
     if (!p.standing) {
         if (std::fabs(p.lat - s.lat) <= kNearPlaceDeg && std::fabs(p.lon - s.lon) <= kNearPlaceDeg) {
@@ -250,7 +246,7 @@ bool checkNewPosDuringLanding(LiveAc& ac, PathPoint& p) {
     }
     if (gf_samePlace(p, ac.path.back())) return false;
     if (ac.path.size() == 1) {
-        const double off = lf_angleOffDeg(lf_bearing(ac.path.front(), p), ac.heading);
+        const double off = gf_headingsApartDeg(lf_bearing(ac.path.front(), p), ac.heading);
         if (ac.landing) {
             if (off >= kLandingTurnDeg) return false;
         } else {
@@ -266,9 +262,9 @@ bool checkNewPosDuringLanding(LiveAc& ac, PathPoint& p) {
             ac.path.push_back(here);
         }
     } else {
-        if (lf_angleOffDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kLandingTurnDeg) {
+        if (gf_headingsApartDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kLandingTurnDeg) {
             ac.path.pop_back();
-            if (ac.path.size() > 2 && lf_angleOffDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kLandingTurnDeg)
+            if (ac.path.size() > 2 && gf_headingsApartDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kLandingTurnDeg)
                 ac.path.pop_back();
         }
     }
@@ -362,7 +358,7 @@ bool checkExtendingSituations(LiveAc& ac, PathPoint& p) {
             if (ac.status < LiveAcStatus::active) return false;
             return lf_checkArrivedAtStand(ac, p);
         case LiveAcPhase::pushing_back: {
-            if (STRAIGHT_PBS_ONLY.value.load() || ac.pushBackStep != 2) return false;
+            if (STRAIGHT_PBS_ONLY.value.load() || ac.pushBackStep != kPushTurnStep) return false;
             double target = 0;
             if (p.trueHeading) {
                 target = *p.trueHeading;
@@ -409,7 +405,7 @@ bool checkExtendingSituations(LiveAc& ac, PathPoint& p) {
         gf_logLine(fmt::format("{} empty sz?", "checkExtendingSituations"));
         return false;
     }
-    if (!ac.onGround && lf_angleOffDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kExtensionTurnDeg) return false;
+    if (!ac.onGround && gf_headingsApartDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kExtensionTurnDeg) return false;
     lf_endExtension(ac);
     ac.path.front().dueTick = gf_tickNow() + 1;
     ac.holding = false;
@@ -511,7 +507,7 @@ void lf_stepToNextPoint(LiveAc& ac) {
     } else {
         const double dt = gf_ticksToPoint(n);
         ac.latStep = (n.lat - ac.lat) / dt;
-        ac.lonStep = std::remainder(n.lon - ac.lon, 360.0) / dt;
+        ac.lonStep = std::remainder(n.lon - ac.lon, kFullCircleDeg) / dt;
         if (ac.onGround)
             lf_rollStep(ac);
         else
@@ -644,7 +640,7 @@ void lf_extendPath(LiveAc& ac, int32_t count) {
 void lf_nextPathPoint(LiveAc& ac) {
     try {
         while (ac.path.size() >= 2) {
-            if (ac.onGround || !ac.path[1].standing || lf_isRotorcraft(ac)) {
+            if (ac.onGround || !ac.path[1].standing || gf_isRotorcraft(ac)) {
                 lf_stepToNextPoint(ac);
                 return;
             }

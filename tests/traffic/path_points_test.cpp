@@ -254,6 +254,91 @@ TEST_F(Stepping, AQueueOfMoreThan200PointsRemovesTheAircraft) {
     EXPECT_EQ(liveTraffic.removalIds.front(), 200u);
 }
 
+struct SameRow {
+    const char* what;
+    double dLat;      // degrees from the last point
+    double gs, lastGs;
+    bool airborne, onGround, takeOffRoll;
+    bool accepted, standing;
+};
+
+TEST_F(Stepping, AReportOnOrNearTheLastPointStandsOrIsRefused) {
+    const std::vector<SameRow> rows = {
+        {"on it, on the ground", 0, 0, 0, false, true, false, true, true},
+        {"on it, airborne", 0, 0, 0, true, false, false, false, true},
+        {"on it, rolling fast", 0, 10, 40, false, true, true, false, true},
+        {"near it, taxiing", 0.0001, 5, 5, false, true, false, true, true},
+        {"near it, flying", 0.0001, 250, 250, true, false, false, false, false},
+        {"near it, on a fast roll", 0.0001, 60, 60, false, true, true, false, false},
+        {"farther, moving", 0.01, 20, 20, false, true, false, true, false},
+        {"farther, stopped after 60 kt on a roll", 0.01, 0, 60, false, true, true, false, false},
+        {"farther, stopped after taxiing", 0.01, 0, 20, false, true, false, true, false},
+    };
+    for (const SameRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        LiveAc ac = lf_aircraft(SizeCategory::Large, lf_point(47, 8, 0, row.lastGs, kNow, false));
+        ac.onGround = row.onGround;
+        ac.takeOffRoll = row.takeOffRoll;
+        PathPoint p = lf_point(47 + row.dLat, 8, row.airborne ? 1000 : 0, row.gs, kNow + 500, row.airborne);
+        EXPECT_EQ(lf_checkSamePosition(ac, p), row.accepted);
+        if (row.accepted) {
+            EXPECT_EQ(p.standing, row.standing);
+        }
+        if (row.accepted && row.standing) {
+            EXPECT_EQ(p.groundSpeed, 0.0);
+            EXPECT_EQ(p.dueTick, kNow + 500);
+        }
+    }
+    // A helicopter's report is always taken.
+    LiveAc heli = lf_aircraft(SizeCategory::Rotorcraft, lf_point(47, 8, 1000, 0, kNow));
+    PathPoint hover = lf_point(47, 8, 1000, 0, kNow + 500);
+    EXPECT_TRUE(lf_checkSamePosition(heli, hover));
+    EXPECT_TRUE(hover.standing);
+}
+
+TEST_F(Stepping, ATaxiingAircraftWithoutReportsWaitsAloneAndGoesBesideAnother) {
+    MAX_HOLDING_MINUTES.value.store(1);
+    LiveAc ac = lf_aircraft(SizeCategory::Large, lf_point(47, 8, 0, 10, kNow, false));
+    ac.onGround = true;
+    ac.setPhase(LiveAcPhase::taxi);
+    liveTraffic.liveAircraft.push_back(ac);
+    LiveAc& alone = liveTraffic.liveAircraft.back();
+    EXPECT_TRUE(lf_whenPathRunsDry(alone));
+    EXPECT_TRUE(alone.holding);
+    ASSERT_EQ(alone.path.size(), 2u);
+    EXPECT_TRUE(alone.path.back().standing);
+    EXPECT_EQ(alone.path.back().dueTick, kNow + 300);
+    // After the longest wait it goes.
+    trafficTick.store(kNow + 6001);
+    alone.path.resize(1);
+    EXPECT_FALSE(lf_whenPathRunsDry(alone));
+
+    // Beside another taxiing aircraft (within 1.2 x both half spans) it goes at once.
+    trafficTick.store(kNow);
+    LiveAc other = lf_aircraft(SizeCategory::Large, lf_point(47.0002, 8, 0, 0, kNow, false));
+    other.lat = 47.0002;
+    other.onGround = true;
+    other.setPhase(LiveAcPhase::taxi);
+    other.id = 40002;
+    liveTraffic.liveAircraft.push_back(other);
+    LiveAc& beside = liveTraffic.liveAircraft.front();
+    beside.holding = false;
+    beside.path.resize(1);
+    EXPECT_FALSE(lf_whenPathRunsDry(beside));
+    MAX_HOLDING_MINUTES.value.store(MAX_HOLDING_MINUTES.defaultValue);
+}
+
+TEST_F(Stepping, AParkedAircraftWhoseReportsStopKeepsAPointSevenDaysLater) {
+    LiveAc ac = lf_aircraft(SizeCategory::Large, lf_point(47, 8, 0, 0, kNow, false));
+    ac.onGround = true;
+    ac.setPhase(LiveAcPhase::parked);
+    EXPECT_TRUE(lf_whenPathRunsDry(ac));
+    ASSERT_EQ(ac.path.size(), 2u);
+    EXPECT_TRUE(ac.path.back().standing);
+    EXPECT_EQ(ac.path.back().dueTick, kNow + 604800u * 100u);
+    EXPECT_EQ(ac.extendCount, 1);
+}
+
 // An exception while stepping: the object is removed once, and the record
 // goes with the simulator's removal report.
 TEST(LiveUpdate, AnExceptionWhileSteppingRemovesTheObjectOnceAndLeavesNothing) {
