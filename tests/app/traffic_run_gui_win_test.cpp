@@ -83,8 +83,7 @@ protected:
         dir = test::programDir();
         standIn = std::make_unique<test::StandIn>(test::freshDir("traffic_run_standin"), "--pipe none --tcp4 0");
         ASSERT_TRUE(standIn->ready());
-        test::writeFile(dir / "SimConnect.cfg", "[SimConnect]\r\nProtocol=IPv4\r\nAddress=localhost\r\nPort=" +
-                                                    std::to_string(standIn->tcp4Port()) + "\r\n");
+        test::writeSimConnectCfg(dir, standIn->tcp4Port());
         test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir)}});
         program = std::make_unique<RunningProgram>(test::hookedProgramExe(), dir);
         window = program->waitWindow(L"Corvane_P3D", kStartTimeout);

@@ -58,6 +58,15 @@ std::filesystem::path programDataFolder() {
     return std::filesystem::path(appData) / L"Corvane_P3D";
 }
 
+std::filesystem::path realTrafficJar() {
+    return programDataFolder().parent_path() / "InsideSystems" / "RealTraffic.jar";
+}
+
+void writeSimConnectCfg(const std::filesystem::path& dir, uint16_t port) {
+    writeFile(dir / "SimConnect.cfg",
+              "[SimConnect]\r\nProtocol=IPv4\r\nAddress=localhost\r\nPort=" + std::to_string(port) + "\r\n");
+}
+
 void writeProgramSettings(std::vector<std::pair<std::string, std::string>> entries) {
     const std::filesystem::path folder = programDataFolder();
     std::filesystem::create_directories(folder);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ inline constexpr UINT kMsgTestEnterInstallPath = WM_APP + 16;
 inline constexpr UINT kMsgTestLogLoopState = WM_APP + 17;
 // WM_APP+18: log "Test: link light {0|1} version {text}".
 inline constexpr UINT kMsgTestLogLinkState = WM_APP + 18;
+// WM_APP+19: log "Test: status line {text}".
+inline constexpr UINT kMsgTestLogStatusLine = WM_APP + 19;
 
 // A fresh folder that the program accepts as its own (it holds "docs"), with
 // the test database in input\dbase.enc and a scanned result in
@@ -30,6 +33,11 @@ inline constexpr UINT kMsgTestLogLinkState = WM_APP + 18;
 std::filesystem::path programDir();
 // The program's data folder under AppData and its settings file.
 std::filesystem::path programDataFolder();
+// RealTraffic's RealTraffic.jar under AppData: while it exists the program
+// counts RealTraffic as installed.
+std::filesystem::path realTrafficJar();
+// SimConnect.cfg in the program folder: the simulator on this loopback IPv4 port.
+void writeSimConnectCfg(const std::filesystem::path& dir, uint16_t port);
 // Writes the program's parameters.xml with these entries (name, value) and,
 // unless they name SCAN_LIVERIES, with the liveries scan switched off.
 void writeProgramSettings(std::vector<std::pair<std::string, std::string>> entries);

@@ -96,11 +96,14 @@ StandIn::~StandIn() {
 
 std::string StandIn::control(const std::string& line) { return lf_controlRoundTrip(control_, line); }
 
-std::vector<nlohmann::json> StandIn::journal() const {
+std::vector<nlohmann::json> StandIn::journal() const { return journal({}); }
+
+std::vector<nlohmann::json> StandIn::journal(std::string_view fragment) const {
     std::vector<nlohmann::json> entries;
     std::ifstream in(journalPath_, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
+        if (line.find(fragment) == std::string::npos) continue;
         try {
             entries.push_back(nlohmann::json::parse(line));
         } catch (const std::exception&) {

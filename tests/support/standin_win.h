@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +35,9 @@ public:
     std::string control(const std::string& line);
     // Every journal entry so far.
     std::vector<nlohmann::json> journal() const;
+    // The entries so far whose line holds the fragment (a long journal is
+    // read without parsing every line).
+    std::vector<nlohmann::json> journal(std::string_view fragment) const;
     // Waits until an entry matches; false on the time-out.
     bool waitForJournal(const std::function<bool(const nlohmann::json&)>& match,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

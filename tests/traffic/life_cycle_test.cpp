@@ -11,6 +11,7 @@
 #include "aircraft/matching_bookkeeping.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
+#include "support/livery_records.h"
 #include "support/sim_link_fixture.h"
 #include "support/traffic_harness.h"
 #include "trajectory.h"
@@ -240,6 +241,30 @@ TEST(LifeCycle, SpawnedAircraftGetsTheMatchedTitleAndARefusedTitleIsNeverAskedFo
     EXPECT_EQ(h.sim.objects.begin()->second.title, "ZZZ B738 livery");
     EXPECT_EQ(h.sim.objects.begin()->second.key, 30006u);
     EXPECT_EQ(uncreatableTitles.size(), 1u);
+}
+
+// At depth 2 only the airline's own liveries and, for a private aircraft, the
+// liveries without an airline are tried: both need the airline the spawn
+// gives the aircraft (the callsign's, else "PVT").
+TEST(LifeCycle, SpawnedAircraftIsMatchedUnderItsCallsignsAirlineOrAsPrivate) {
+    TrafficHarness h(kCentre);
+    test::buildLiveryTables({{"DLH", "A320", "DLH A320 livery", "", 0, false},
+                             {"ZZZ", "A320", "ZZZ A320 livery", "", 0, false},
+                             {"ZZZ", "C172", "ZZZ C172 livery", "", 0, false}});
+    MATCHING_DEPTH.value.store(2);
+    for (const double at : {0.0, 5.0}) {
+        h.addTraffic(at, lf_report(30021, "DLH21", 1000.0 + at, 0.001 * at));
+        h.addTraffic(at, lf_report(30022, "HBABC", 1000.0 + at, 0.02 + 0.0005 * at, 120.0, 90.0, "C172"));
+    }
+    h.run(1);
+    stopRequested.store(false);
+    for (int i = 0; i < 10000 && h.sim.creations.size() < 2; ++i) h.run(1);
+    MATCHING_DEPTH.value.store(4);
+    ASSERT_EQ(h.sim.creations.size(), 2u);
+    for (const CreateAcRequest& c : h.sim.creations)
+        EXPECT_EQ(c.containerTitle, c.key == 30021 ? "DLH A320 livery" : "ZZZ C172 livery") << c.key;
+    EXPECT_EQ(lf_live(30021).airline, "DLH");
+    EXPECT_EQ(lf_live(30022).airline, "PVT");
 }
 
 TEST(LifeCycle, LiveryRespawnGoesBackToBufferOnItsRemovalAndKeepsItsPath) {

@@ -47,13 +47,12 @@ class TcpLinkGuiTest : public testing::Test {
 protected:
     void SetUp() override {
         dir = test::programDir();
-        jar = test::programDataFolder().parent_path() / "InsideSystems" / "RealTraffic.jar";
+        jar = test::realTrafficJar();
         fs::create_directories(jar.parent_path());
         test::writeFile(jar, "stand-in");
         sim = std::make_unique<StandIn>(test::freshDir("tcp_link_sim"), "--pipe none --tcp4 0");
         ASSERT_TRUE(sim->ready());
-        test::writeFile(dir / "SimConnect.cfg", "[SimConnect]\r\nProtocol=IPv4\r\nAddress=localhost\r\nPort=" +
-                                                    std::to_string(sim->tcp4Port()) + "\r\n");
+        test::writeSimConnectCfg(dir, sim->tcp4Port());
         port = test::freeTcpPort();
         ASSERT_NE(port, 0);
     }

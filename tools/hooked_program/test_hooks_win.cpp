@@ -8,6 +8,7 @@
 //              main loop counted and whether the panel's Sim light is on.
 //   WM_APP+18  log "Test: link light {0|1} version {text}": the panel's link
 //              light and the live-traffic application's version text.
+//   WM_APP+19  log "Test: status line {text}": what the status line shows.
 #include <windows.h>
 
 #include <filesystem>
@@ -30,6 +31,7 @@ namespace {
 constexpr UINT kMsgEnterInstallPath = WM_APP + 16;
 constexpr UINT kMsgLogLoopState = WM_APP + 17;
 constexpr UINT kMsgLogLinkState = WM_APP + 18;
+constexpr UINT kMsgLogStatusLine = WM_APP + 19;
 
 // What the install-path box does with the typed text, through its own function.
 void lf_enterInstallPath() {
@@ -48,6 +50,11 @@ void lf_logLinkState() {
                            mainWindow.liveTrafficVersionText.get()));
 }
 
+void lf_logStatusLine() {
+    using namespace vorn;
+    gf_logLine(fmt::format("Test: status line {}", gf_statusLineView().text));
+}
+
 LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
     const auto* msg = reinterpret_cast<const MSG*>(message);
     if (code == HC_ACTION && removal == PM_REMOVE) {
@@ -55,6 +62,7 @@ LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
             if (msg->message == kMsgEnterInstallPath) lf_enterInstallPath();
             if (msg->message == kMsgLogLoopState) lf_logLoopState();
             if (msg->message == kMsgLogLinkState) lf_logLinkState();
+            if (msg->message == kMsgLogStatusLine) lf_logStatusLine();
         } catch (...) {
             // A test sees the missing restart or line.
         }

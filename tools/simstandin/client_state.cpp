@@ -152,6 +152,10 @@ std::vector<Bytes> onRequestDataByType(ClientState& s, const ClientPacket& p) {
 }
 
 std::vector<Bytes> onCreate(ClientState& s, const ClientPacket& p) {
+    // The simulator answers a creation it cannot carry out (for example a
+    // title it has no aircraft for) with this EXCEPTION and no object.
+    if (s.refusedTitles.count(p.text("containerTitle")) != 0)
+        return {encodeException(kExceptionCreateObjectFailed, p.sendId, 0)};
     if (s.refuseNextCreate) {
         s.refuseNextCreate = false;
         return {encodeException(kExceptionCreateObjectFailed, p.sendId, 0)};
@@ -367,7 +371,10 @@ std::optional<std::vector<Bytes>> handleWorldCommand(ClientState& s, const std::
     if (verb == "flightloaded") return systemEvent(s, "FlightLoaded", 0);
     if (verb == "positionchanged") return systemEvent(s, "PositionChanged", 0);
     if (verb == "refusecreate") {
-        s.refuseNextCreate = true;
+        std::string title;
+        std::getline(in >> std::ws, title);
+        if (title.empty()) s.refuseNextCreate = true;
+        else s.refusedTitles.insert(title);
         return std::vector<Bytes>{};
     }
     if (verb == "addai") {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ struct ClientState {
     std::map<uint32_t, AiObject> objects;
     uint32_t nextObjectId = 100;
     bool refuseNextCreate = false;
+    std::set<std::string> refusedTitles;  // refused at every creation
     std::vector<PeriodicRequest> everySecond;
 
     nlohmann::json summary() const;

@@ -262,9 +262,10 @@ double f64At(const Bytes& b, size_t offset) {
     return v;
 }
 
-ClientPacket create(const std::string& tail, uint32_t sendId, double lat, double lon) {
+ClientPacket create(const std::string& tail, uint32_t sendId, double lat, double lon,
+                    const std::string& title = "Airbus A320 Swiss") {
     PacketBytes p(344, 0x29, sendId);
-    p.text(16, "Airbus A320 Swiss").text(272, tail).f64(284, lat).f64(292, lon).f64(300, 1500).u32(332, 1).u32(340, 104);
+    p.text(16, title).text(272, tail).f64(284, lat).f64(292, lon).f64(300, 1500).u32(332, 1).u32(340, 104);
     return packet(p);
 }
 
@@ -335,6 +336,25 @@ TEST(StandinWorld, ARefusedCreationCarriesItsSendId) {
     EXPECT_EQ(at(refused[0], 12), 22u);
     EXPECT_EQ(at(refused[0], 16), 17u);
     EXPECT_TRUE(state.objects.empty());
+}
+
+TEST(StandinWorld, ARefusedTitleIsRefusedAtEveryCreationAndOthersAreCreated) {
+    ClientState state = opened();
+    std::string reply;
+    handleWorldCommand(state, "refusecreate Airbus A320 Lufthansa", reply);
+    EXPECT_EQ(reply, "ok");
+    for (const uint32_t sendId : {21u, 22u}) {
+        const auto refused = handlePacket(state, create("DLH4", sendId, 47, 8, "Airbus A320 Lufthansa"), {});
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(at(refused[0], 12), 22u);
+        EXPECT_EQ(at(refused[0], 16), sendId);
+    }
+    EXPECT_TRUE(state.objects.empty());
+    // Another title, even one that begins the same, is created.
+    handlePacket(state, create("DLH5", 23, 47, 8, "Airbus A320 Lufthansa Star Alliance"), {});
+    handlePacket(state, create("SWR15", 24, 47, 8), {});
+    ASSERT_EQ(state.objects.size(), 2u);
+    EXPECT_EQ(state.objects.begin()->second.title, "Airbus A320 Lufthansa Star Alliance");
 }
 
 TEST(StandinWorld, FlightPlanContentIsKeptWhenItArrives) {
