@@ -23,6 +23,8 @@ public:
     // Asks for the user aircraft's position (the reply comes later) and gives
     // the latest one; the program's is gf_requestUserAcPosition.
     virtual UserAircraftData requestUserAcPosition();
+    // The object's spoiler handle and both throttle levers, in percent (definition 401).
+    virtual bool setSpoilersThrottles(uint32_t objectId, double spoilerPercent, double throttlePercent) = 0;
 };
 
 // nullptr puts the SimConnect requests back.

@@ -10,6 +10,7 @@
 #include "aircraft/livery_tables.h"
 #include "aircraft/matching_bookkeeping.h"
 #include "core/random.h"
+#include "core/run_flags.h"
 #include "core/settings.h"
 #include "simlink/sim_state.h"
 #include "support/livery_records.h"
@@ -30,6 +31,8 @@ constexpr double kCgHeightFt = 8.0;
 constexpr double kGroundPitchRad = 0.01;
 // Objects this low report their height above the flat ground.
 constexpr double kLowDownFt = 2500.0;
+// The wheels touch when the reference point is this close to its height on the ground.
+constexpr double kGroundContactFt = 0.5;
 
 }  // namespace
 
@@ -59,6 +62,7 @@ void FakeSimulator::frame(uint32_t tick) {
         positions.swap(*positionSendBuffer);
     }
     clientEvents.insert(clientEvents.end(), events.begin(), events.end());
+    clientEventTicks.insert(clientEventTicks.end(), events.size(), tick);
     for (const AiPositionSet& p : positions) {
         ++positionSets;
         auto it = objects.find(p.objectId);
@@ -102,8 +106,9 @@ bool FakeSimulator::requestAcInRange(uint32_t) {
     for (const auto& [id, o] : objects) {
         const double above = o.altitude - parkElevationFt;
         if (above > kLowDownFt) continue;
-        gf_pushSimObjectEvent({id, o.onGround || above <= 0 ? 1u : 0u, 0, SimObjectEventKind::OtherNearGround,
-                               parkElevationFt, std::max(0.0, above)});
+        // The reference point stands the centre-of-gravity height above the ground.
+        gf_pushSimObjectEvent({id, above <= kCgHeightFt + kGroundContactFt ? 1u : 0u, 0,
+                               SimObjectEventKind::OtherNearGround, parkElevationFt, std::max(0.0, above)});
     }
     return true;
 }
@@ -121,6 +126,11 @@ bool FakeSimulator::allLightsToggle(uint32_t objectId) {
 bool FakeSimulator::setFlightPlan(uint32_t, const std::string&) { return true; }
 
 UserAircraftData FakeSimulator::requestUserAcPosition() { return user; }
+
+bool FakeSimulator::setSpoilersThrottles(uint32_t objectId, double spoilerPercent, double throttlePercent) {
+    leverSets.push_back({tick_, objectId, spoilerPercent, throttlePercent});
+    return true;
+}
 
 FakeParkAirport::FakeParkAirport(LatLon position, double elevationFt) {
     for (uint32_t i = 0; i < 6; ++i) {
@@ -159,7 +169,8 @@ HarnessLiveries::HarnessLiveries() {
     lf_clearMatchingRecords();
     MATCHING_DEPTH.value.store(4);
     std::vector<LiveryData> records;
-    for (const char* type : {"C172", "PA28", "C56X", "CL60", "A320", "B738", "B744", "A388", "F16", "EC35", "H145"})
+    for (const char* type : {"C172", "PA28", "C56X", "CL60", "A320", "B738", "B739", "B744", "A388", "F16", "EC35",
+                             "EC45", "H145"})
         records.push_back({"ZZZ", type, fmt::format("ZZZ {} livery", type), "", 0, false});
     buildLiveryTables(std::move(records));
 }
@@ -171,6 +182,7 @@ std::unique_ptr<FakeTypeData> gf_fakeAircraftDatabase() {
         {"C172", {SizeCategory::Light, 0.0030}},    {"PA28", {SizeCategory::Light, 0.0029}},
         {"C56X", {SizeCategory::Buzjets, 0.0047}},  {"CL60", {SizeCategory::Buzjets, 0.0053}},
         {"A320", {SizeCategory::Large, 0.0097}},    {"B738", {SizeCategory::Large, 0.0097}},
+        {"B739", {SizeCategory::Large, 0.0097}},    {"EC45", {SizeCategory::Rotorcraft, 0.0060}},
         {"B744", {SizeCategory::Heavy, 0.0173}},    {"A388", {SizeCategory::Heavy, 0.0215}},
         {"F16", {SizeCategory::HighPerf, 0.0026}},  {"EC35", {SizeCategory::Rotorcraft, 0.0027}},
         {"H145", {SizeCategory::Rotorcraft, 0.0029}},
@@ -225,6 +237,11 @@ uint32_t TrafficHarness::tick() const { return trafficTick.load(); }
 void TrafficHarness::run(uint32_t ticks) {
     for (uint32_t i = 0; i < ticks; ++i) {
         const uint32_t now = tick();
+        // Until the spawning code gives a newborn its phase: flying, or
+        // taxiing on the ground.
+        for (LiveAc& ac : liveTraffic.liveAircraft)
+            if (ac.phase == LiveAcPhase::birth && ac.status == LiveAcStatus::adding2sim && !ac.path.empty())
+                ac.setPhase(ac.path.front().airborne ? LiveAcPhase::flying : LiveAcPhase::taxi);
         while (!traffic_.empty() && traffic_.begin()->first <= now * kSecondsPerTick) {
             const std::string datagram = traffic_.begin()->second;
             traffic_.erase(traffic_.begin());
@@ -237,9 +254,15 @@ void TrafficHarness::run(uint32_t ticks) {
             trafficTick.fetch_add(1);  // the harness clock goes on
         } else {
             lf_handleAddingStack();
+            // No simulator link answers the user aircraft's position request,
+            // which flags a request error and asks the run to stop; the fake
+            // simulator answers the rest, and the run goes on.
+            simRequestFailed.store(false);
+            stopRequested.store(false);
             sim.frame(now);
         }
         checkInvariants();
+        if (afterTick) afterTick();
     }
 }
 

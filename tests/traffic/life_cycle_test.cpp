@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -98,6 +99,8 @@ TEST(LifeCycle, ArrivalWithDelayedAppearancesAndAPausedSimulationEndsClean) {
     h.park = std::make_unique<test::FakeParkAirport>(eddf, 364.0);
     h.sim.parkElevationFt = 364.0;
     h.sim.appearDelayTicks = 100;  // within the adding2sim bound (50 + 100 + 200 < 400)
+    // The arrival stops at its stand: it waits a minute for more reports, then goes.
+    MAX_HOLDING_MINUTES.value.store(1);
     const auto scripts = std::filesystem::path(CORVANE_SOURCE_DIR) / "tools" / "realtraffic_standin" / "scripts";
     for (const char* name : {"arrival.traj", "helicopter.traj"}) {
         for (const auto& e : rtstandin::generateTraffic(rtstandin::readTrajectoryFile(scripts / name), 1.7e9))
@@ -113,6 +116,7 @@ TEST(LifeCycle, ArrivalWithDelayedAppearancesAndAPausedSimulationEndsClean) {
     EXPECT_TRUE(h.violations.empty()) << h.violations.front();
     EXPECT_GE(h.sim.creations.size(), 1u);
     EXPECT_GT(h.sim.positionSets, 1000u);
+    MAX_HOLDING_MINUTES.value.store(MAX_HOLDING_MINUTES.defaultValue);
 }
 
 TEST(LifeCycle, PacingLiveCreationFirstThenStaticOneRemovalPerTenTicks) {
@@ -160,11 +164,15 @@ TEST(LifeCycle, ActivationTwoHundredStepsWithTwoToggles) {
     EXPECT_EQ(lf_live(30001).cgHeight, 8.0);  // the static data arrived meanwhile
     ASSERT_EQ(h.sim.toggles.size(), 2u);
     EXPECT_EQ(h.sim.toggles[1].first - h.sim.toggles[0].first, 50u);
-    // The starting configuration: the seven lights.
-    const auto sent = std::count_if(h.sim.clientEvents.begin(), h.sim.clientEvents.end(), [&](const auto& e) {
-        return e.objectId == lf_live(30001).objectId && e.eventId >= 207 && e.eventId <= 213;
-    });
-    EXPECT_EQ(sent, 7);
+    // The starting configuration: the seven lights, each once, before the flight
+    // movement sets its own (the low-altitude lights follow on the same tick).
+    std::vector<uint32_t> lights;
+    for (const auto& e : h.sim.clientEvents)
+        if (e.objectId == lf_live(30001).objectId && e.eventId >= 207 && e.eventId <= 213) lights.push_back(e.eventId);
+    ASSERT_GE(lights.size(), 7u);
+    lights.resize(7);
+    std::sort(lights.begin(), lights.end());
+    EXPECT_EQ(lights, (std::vector<uint32_t>{207, 208, 209, 210, 211, 212, 213}));
     EXPECT_TRUE(h.violations.empty()) << h.violations.front();
 }
 
@@ -369,6 +377,9 @@ TEST(LifeCycle, IncomingFilters) {
         SCOPED_TRACE(row.what);
         LiveAc& ac = lf_live(30010);
         ac.status = LiveAcStatus::active;
+        // An aircraft under way where the report fits: only the filters decide.
+        ac.setPhase(row.airborne ? LiveAcPhase::flying : LiveAcPhase::taxi);
+        ac.onGround = !row.airborne;
         ac.path.clear();
         PathPoint last;
         last.groundSpeed = row.lastGs;
@@ -377,6 +388,7 @@ TEST(LifeCycle, IncomingFilters) {
         ac.lastRecordTime = 1000.0;
         TrafficRecord r = first;
         r.timestamp = 1000.0 + row.dt;
+        r.lat = 0.01;
         r.groundSpeed = row.gs;
         r.track = row.track;
         r.airborne = row.airborne;

@@ -556,11 +556,17 @@ TEST(ParkingScenario, TwoForOneStandStaticAroundALiveOneThenAllStops) {
         EXPECT_NE(st.standId, 4u);
     }
     EXPECT_GE(liveTraffic.staticAircraft.size(), 2u);
-    // All traffic stops: the live aircraft leave when their reports end; the
-    // static ones are flushed.
+    // All reports end: the one born taxiing holds for a minute and goes; the
+    // parked one keeps its stand.
+    MAX_HOLDING_MINUTES.value.store(1);
     while (h.trafficLeft()) h.run(100);
-    for (int i = 0; i < 20000 && !liveTraffic.liveAircraft.empty(); ++i) h.run(1);
-    EXPECT_TRUE(liveTraffic.liveAircraft.empty());
+    for (int i = 0; i < 20000 && liveTraffic.liveAircraft.size() > 1; ++i) h.run(1);
+    MAX_HOLDING_MINUTES.value.store(MAX_HOLDING_MINUTES.defaultValue);
+    ASSERT_EQ(liveTraffic.liveAircraft.size(), 1u);
+    EXPECT_EQ(liveTraffic.liveAircraft[0].standId, 3u);
+    EXPECT_EQ(liveTraffic.liveAircraft[0].phase, LiveAcPhase::parked);
+    // Then the link ends: the live one leaves and the static ones are flushed.
+    gf_removeLiveAircraftForLostLink();
     gf_flushStaticAircraft();
     EXPECT_TRUE(h.runUntilEmpty(5000));
     EXPECT_TRUE(h.sim.objects.empty());

@@ -200,6 +200,40 @@ std::vector<Bytes> onObjectCall(ClientState& s, const ClientPacket& p) {
 
 }  // namespace
 
+namespace {
+
+nlohmann::json positionEntry(const char* event, const AiObject& o) {
+    return {{"event", event},         {"objectId", o.objectId},   {"latitude", o.latitude},
+            {"longitude", o.longitude}, {"altitude", o.altitude}, {"heading", o.heading},
+            {"onGround", o.onGround}};
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> worldChange(const ClientState& state, const ClientPacket& packet) {
+    if (packet.function == "AICreateNonATCAircraft") {
+        // The newest object, when this packet created it (not refused).
+        if (state.objects.empty()) return std::nullopt;
+        const AiObject& o = state.objects.rbegin()->second;
+        if (o.foreign || o.createSendId != packet.sendId) return std::nullopt;
+        auto entry = positionEntry("created", o);
+        entry["title"] = o.title;
+        entry["atcId"] = o.atcId;
+        return entry;
+    }
+    if (packet.function == "SetDataOnSimObject") {
+        const auto it = state.objects.find(packet.u32("objectId"));
+        if (it == state.objects.end()) return std::nullopt;
+        return positionEntry("moved", it->second);
+    }
+    if (packet.function == "AIRemoveObject") {
+        const uint32_t id = packet.u32("objectId");
+        if (state.objects.contains(id)) return std::nullopt;
+        return nlohmann::json{{"event", "removed"}, {"objectId", id}};
+    }
+    return std::nullopt;
+}
+
 std::optional<uint32_t> ClientState::subscribedId(const std::string& systemEvent) const {
     for (const auto& [id, name] : subscriptions) {
         if (name == systemEvent) return id;

@@ -96,6 +96,12 @@ struct ClientState {
 // (definitions, objects) are refused the same way.
 std::vector<Bytes> handlePacket(ClientState& state, const ClientPacket& packet, const OpenPolicy& policy);
 
+// What a handled packet changed of the client's AI objects, for the journal:
+// "created" (object id, title, ATC id, position), "moved" (the position a
+// SetDataOnSimObject left) or "removed"; nothing for any other packet or when
+// nothing changed.
+std::optional<nlohmann::json> worldChange(const ClientState& state, const ClientPacket& packet);
+
 // The messages due every second (the replies of the requests with period second).
 std::vector<Bytes> secondTick(ClientState& state);
 // One simulator frame: EVENT_FRAME when the client subscribed "Frame".

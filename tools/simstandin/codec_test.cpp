@@ -503,5 +503,48 @@ TEST(StandinWorld, AiObjectDataAndPositionsGoByTheRegisteredDefinitions) {
     EXPECT_EQ(object.positionsSet, 1u);
 }
 
+TEST(StandinWorld, JournalSeesCreationsPositionsAndRemovals) {
+    ClientState state = opened();
+    addDatum(state, 402, "Plane Latitude", "degree", 4);
+    addDatum(state, 402, "Plane Longitude", "degree", 4);
+    addDatum(state, 402, "Plane Altitude", "feet", 4);
+
+    std::string reply;
+    handleWorldCommand(state, "refusecreate", reply);
+    const ClientPacket refused = create("SWR16", 40, 47, 8);
+    handlePacket(state, refused, {});
+    EXPECT_FALSE(worldChange(state, refused));
+
+    const ClientPacket created = create("SWR17", 41, 47.5, 8.5);
+    handlePacket(state, created, {});
+    const auto born = worldChange(state, created);
+    ASSERT_TRUE(born);
+    const uint32_t id = (*born)["objectId"];
+    EXPECT_EQ((*born)["event"], "created");
+    EXPECT_EQ((*born)["atcId"], "SWR17");
+    EXPECT_EQ((*born)["title"], "Airbus A320 Swiss");
+    EXPECT_EQ((*born)["latitude"], 47.5);
+
+    PacketBytes set(36 + 24, 0x10, 42);
+    set.u32(16, 402).u32(20, id).u32(28, 1).u32(32, 24).f64(36, 47.25).f64(44, 8.75).f64(52, 3500);
+    const ClientPacket move = packet(set);
+    handlePacket(state, move, {});
+    const auto moved = worldChange(state, move);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ((*moved)["event"], "moved");
+    EXPECT_EQ((*moved)["longitude"], 8.75);
+    EXPECT_EQ((*moved)["altitude"], 3500);
+
+    EXPECT_FALSE(worldChange(state, subscribe(205, "Frame", 43)));
+    PacketBytes remove(24, 0x2C, 44);
+    remove.u32(16, id).u32(20, 106);
+    const ClientPacket removal = packet(remove);
+    handlePacket(state, removal, {});
+    const auto gone = worldChange(state, removal);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ((*gone)["event"], "removed");
+    EXPECT_EQ((*gone)["objectId"], id);
+}
+
 }  // namespace
 }  // namespace standin

@@ -9,6 +9,7 @@ Journal::Journal(const std::string& path) {
 void Journal::write(nlohmann::json entry) {
     std::lock_guard lock(mutex_);
     entry["seq"] = ++seq_;
+    entry["t"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     if (!out_.is_open()) return;
     out_ << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     out_.flush();

@@ -6,7 +6,7 @@
 //   simstandin [--pipe NAME|none] [--tcp4 PORT] [--tcp6 PORT] [--control PORT]
 //              [--control-stdin] [--journal FILE] [--ready-file FILE]
 //              [--sim-name TEXT] [--sim-version A.B.C.D] [--refuse-open EXCEPTION]
-//              [--parent-pid PID]
+//              [--parent-pid PID] [--no-position-journal]
 //
 // A port of 0 takes any free port; the ready file (JSON) names the ports once
 // every listener is up.
@@ -47,6 +47,7 @@ struct Options {
     std::optional<uint16_t> tcp4, tcp6, control;
     bool controlStdin = false;
     std::string journal, readyFile;
+    bool journalPositions = true;  // SetDataOnSimObject packets and "moved" lines
     DWORD parentPid = 0;  // the stand-in ends when this process ends
     OpenPolicy policy;
 };
@@ -316,12 +317,21 @@ void Session::run() {
                                          {"bytes", toHex(bytes)}});
             } else {
                 const ClientPacket& p = *decoded.packet;
-                server_.journal().write({{"event", "packet"}, {"session", id_}, {"function", p.function},
-                                         {"sendId", p.sendId}, {"size", p.size}, {"fields", p.fields}});
+                const bool journalled =
+                    server_.options().journalPositions || p.function != "SetDataOnSimObject";
+                if (journalled)
+                    server_.journal().write({{"event", "packet"}, {"session", id_}, {"function", p.function},
+                                             {"sendId", p.sendId}, {"size", p.size}, {"fields", p.fields}});
                 std::vector<Bytes> replies;
+                std::optional<nlohmann::json> change;
                 {
                     std::lock_guard lock(stateMutex_);
                     replies = handlePacket(state_, p, server_.policy());
+                    change = worldChange(state_, p);
+                }
+                if (change && journalled) {
+                    (*change)["session"] = id_;
+                    server_.journal().write(std::move(*change));
                 }
                 for (const Bytes& reply : replies) send(reply, "reply to " + p.function);
             }
@@ -583,6 +593,10 @@ std::optional<Options> lf_parseOptions(int argc, char** argv) {
             o.controlStdin = true;
             continue;
         }
+        if (arg == "--no-position-journal") {
+            o.journalPositions = false;
+            continue;
+        }
         if (!hasValue) return std::nullopt;
         ++i;
         if (arg == "--pipe") o.pipeName = value;
@@ -614,7 +628,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: simstandin [--pipe NAME|none] [--tcp4 PORT] [--tcp6 PORT] [--control PORT] "
                      "[--control-stdin] [--journal FILE] [--ready-file FILE] [--sim-name TEXT] "
-                     "[--sim-version A.B.C.D] [--refuse-open EXCEPTION] [--parent-pid PID]\n");
+                     "[--sim-version A.B.C.D] [--refuse-open EXCEPTION] [--parent-pid PID] "
+                     "[--no-position-journal]\n");
         return 2;
     }
     WSADATA data{};
