@@ -40,8 +40,10 @@ TEST(LiveriesGuiTest, ScannedLiveriesAreReadAndCountedInThePanel) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(test::waitForLogLine(dir, "7 liveries read from output\\LiveriesScanned.xml", 1, kStepTimeout))
         << test::readFile(dir / "Log.txt");
-    EXPECT_EQ(test::countLogLines(dir, "5 airlines, 5 pax aircraft models and 1 cargo aircraft models"), 1)
+    EXPECT_TRUE(test::waitForLogLine(dir, "5 airlines, 5 pax aircraft models and 1 cargo aircraft models", 1,
+                                     kStepTimeout))
         << test::readFile(dir / "Log.txt");
+    EXPECT_EQ(test::countLogLines(dir, "5 airlines, 5 pax aircraft models and 1 cargo aircraft models"), 1);
     EXPECT_TRUE(test::waitUntil(
         [&] { return test::countScreenPixels(window, kLiveryCountText, kCountGreen, kTextTolerance) > kTextPixels; },
         kStepTimeout));

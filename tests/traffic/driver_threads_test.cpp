@@ -30,8 +30,10 @@ TEST(DriverThreads, ReaderQueuesWhileTheDriverDrains) {
         }
         done.store(true);
     });
-    // The driver ticks until every report became an aircraft.
-    for (int i = 0; i < 100000 && !(done.load() && liveTraffic.liveAircraft.size() == kAircraft); ++i) h.run(1);
+    // The driver ticks while the reader queues (however late its thread
+    // starts), then until every report became an aircraft.
+    while (!done.load()) h.run(1);
+    for (int i = 0; i < 100000 && liveTraffic.liveAircraft.size() != kAircraft; ++i) h.run(1);
     reader.join();
     EXPECT_EQ(liveTraffic.liveAircraft.size(), kAircraft);
     EXPECT_TRUE(h.violations.empty()) << h.violations.front();
