@@ -117,16 +117,21 @@ bool FakeSimulator::allLightsToggle(uint32_t objectId) {
 
 bool FakeSimulator::setFlightPlan(uint32_t, const std::string&) { return true; }
 
-FakeParkAirport::FakeParkAirport(LatLon position, double elevationFt) {
-    for (uint32_t i = 0; i < 6; ++i) {
+std::vector<ParkStand> gf_standRow(LatLon position, uint32_t count, const std::string& prefix) {
+    std::vector<ParkStand> row;
+    for (uint32_t i = 0; i < count; ++i) {
         ParkStand s;
         s.id = i + 1;
-        s.name = fmt::format("A{}", i + 1);
+        s.name = fmt::format("{}{}", prefix, i + 1);
         s.position = {position.lat + 0.0006 * i, position.lon};
         s.headingRad = 1.5707963267948966;
         s.radiusNm = 0.02;
-        stands_.push_back(s);
+        row.push_back(s);
     }
+    return row;
+}
+
+FakeParkAirport::FakeParkAirport(LatLon position, double elevationFt) : stands_(gf_standRow(position, 6, "A")) {
     gf_setStandService(this);
     gf_setTrafficParkAirport(ParkAirportPlace{"TEST", position, elevationFt});
     trafficReader.referenceElevation = elevationFt;
