@@ -263,6 +263,19 @@ void TrafficHarness::checkInvariants() {
         if (ac.objectId) recordObjects.insert(ac.objectId);
         if (ac.status == LiveAcStatus::removingfromsim) removing.insert(ac.objectId);
     }
+    // Stands: a live aircraft parked on a stand is alone there, and an
+    // occupied mark belongs to a live aircraft parked on that stand.
+    std::map<uint32_t, std::string> parkedOn;
+    for (const LiveAc& ac : liveTraffic.liveAircraft) {
+        if (ac.standId == 0 || ac.phase != LiveAcPhase::parked || ac.status == LiveAcStatus::removingfromsim) continue;
+        const auto [it, first] = parkedOn.emplace(ac.standId, ac.callsign);
+        if (!first) note(fmt::format("{} and {} parked on stand {}", it->second, ac.callsign, ac.standId));
+    }
+    if (auto* stands = gf_parkStands()) {
+        for (const ParkStand& s : *stands)
+            if (s.occupied && !parkedOn.count(s.id)) note(fmt::format("stand {} occupied by no parked aircraft", s.name));
+    }
+
     std::set<uint32_t> inFlight(liveTraffic.removalIds.begin(), liveTraffic.removalIds.end());
     std::set<uint32_t> announced;
     {
