@@ -16,6 +16,8 @@
 #include "traffic/live_traffic.h"
 #include "traffic/sim_requests.h"
 #include "traffic/adding_path.h"
+#include "traffic/flight_movement.h"
+#include "traffic/live_update.h"
 
 namespace vorn {
 namespace {
@@ -75,16 +77,6 @@ void lf_createFailed(const SimObjectEvent& e) {
     }
 }
 
-// Starting configuration of a live aircraft once its object is ours: lights
-// by its state, status active.
-void lf_activateLiveAc(LiveAc& ac) {
-    const bool airborne = !ac.path.empty() && ac.path.front().airborne;
-    const uint32_t on = 1, off = 0;
-    const uint32_t lights[7] = {on, on, airborne ? on : off, off, airborne ? on : off, on, on};
-    gf_queueLights(ac.objectId, lights);
-    ac.status = LiveAcStatus::active;
-}
-
 // After an activation: a removal asked for meanwhile is carried out now.
 void lf_removeIfAsked(SimAircraft& ac) {
     if (!ac.removeWhenActive) return;
@@ -136,6 +128,7 @@ void lf_touchdown(LiveAc& ac) {
     liveTraffic.landingWatch = false;
     if (ac.sizeCategory != static_cast<uint32_t>(SizeCategory::Rotorcraft))
         gf_queueClientEvent({ac.objectId, kClientSpoilersSet, 16383});
+    gf_touchdownLevers(ac);
     const auto n = static_cast<int64_t>(ac.derotationTicks);
     if (n <= 0) {
         gf_logLine(fmt::format("{} ! onGround slots {:.1f}", ac.callsign, static_cast<double>(n)));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <limits>
 
 #include <fmt/format.h>
@@ -11,7 +10,8 @@
 #include "core/geometry.h"
 #include "core/log.h"
 #include "traffic/incoming_traffic.h"
-#include "traffic/movement_seam.h"
+#include "traffic/flight_movement.h"
+#include "traffic/path_points.h"
 #include "traffic/park_stands.h"
 #include "traffic/push_back.h"
 #include "traffic/stand_arrival.h"
@@ -72,7 +72,7 @@ void lf_shapeSegment(LiveAc& ac) {
                    gf_ticksSince(n.dueTick, f.dueTick) >= kMidPointMinTicks) {
             lf_insertMidPoint(ac);
         } else if (t <= kMaxCurveTurnDeg) {
-            if (gf_liesOn(f, ac.path[2])) {
+            if (gf_samePlace(f, ac.path[2])) {
                 lf_checkSpeedChange(ac);
             } else {
                 lf_makeCurve(ac);
@@ -108,11 +108,11 @@ void lf_parkWhenStopping(LiveAc& ac) {
     try2Park(ac, ac.landedHere);
 }
 
-void lf_groundStepUnguarded(LiveAc& ac) {
+void lf_groundStepOf(LiveAc& ac) {
     switch (ac.phase) {
         case LiveAcPhase::pushing_back: lf_pushBackStep(ac); break;
         case LiveAcPhase::parked:
-            gf_setSituationBounds(ac);
+            gf_resetRetimeBounds(ac);
             if (ac.atStand) {
                 if (lf_departureFromStand(ac))
                     lf_pullOut(ac);
@@ -133,18 +133,12 @@ bool gf_liesOn(const PathPoint& a, double lat, double lon) {
     return std::fabs(a.lat - lat) <= kSamePositionDeg && std::fabs(a.lon - lon) <= kSamePositionDeg;
 }
 
-bool gf_liesOn(const PathPoint& a, const PathPoint& b) { return gf_liesOn(a, b.lat, b.lon); }
 
 bool gf_hasCurve(const LiveAc& ac) { return !std::isnan(ac.curve.controlEast) && !std::isnan(ac.curve.controlNorth); }
 
 double gf_angleBetweenDeg(double aRad, double bRad) {
     const double d = std::fmod(std::fabs(aRad - bRad), kTwoPi);
     return (d > M_PI ? kTwoPi - d : d) * kRadToDeg;
-}
-
-void gf_setSituationBounds(LiveAc& ac) {
-    ac.maxAdvanceTicks = kSituationBoundTicks;
-    ac.maxDelayTicks = ac.takeOffRoll ? kTakeOffRollDelayTicks : kSituationBoundTicks;
 }
 
 int64_t gf_parkedClockNow() {
@@ -156,12 +150,7 @@ void lf_groundStep(LiveAc& ac) {
         gf_logLine(fmt::format("{} empty sz?", "lf_groundStep"));
         return;
     }
-    try {
-        lf_groundStepUnguarded(ac);
-    } catch (const std::exception& e) {
-        gf_logLine(fmt::format("{}: {}, {}, sz:{}", "nextPosGround", e.what(), gf_liveAcText(ac), ac.path.size()));
-        throw;
-    }
+    lf_groundStepOf(ac);
 }
 
 void lf_groundTiming(LiveAc& ac) {
@@ -172,7 +161,7 @@ void lf_groundTiming(LiveAc& ac) {
     if (!n.standing) {
         ac.turnRate = ac.baseTurnRate;
         const double dist = lf_distanceNm(f, n);
-        const int32_t ticks = std::max(gf_ticksFor(dist, lf_segmentSpeed(ac)), kMinSegmentTicks);
+        const int32_t ticks = std::max(gf_ticksFor(dist, lf_segmentSpeed(f, n)), kMinSegmentTicks);
         const bool curve = gf_hasCurve(ac);
         if ((curve || ac.turningToNext) && ac.turnRate > 0) {
             const double angle = curve ? ac.curveTurnDeg : ac.headingErrorDeg;

@@ -11,24 +11,18 @@ namespace vorn {
 
 // Two positions closer than this in latitude and longitude lie on each other.
 inline constexpr double kSamePositionDeg = 1e-8;
-// Re-timing bounds (ticks) while the aircraft's situation changes.
-inline constexpr int32_t kSituationBoundTicks = 3000;
-inline constexpr int32_t kTakeOffRollDelayTicks = 5000;
 
-bool gf_liesOn(const PathPoint& a, const PathPoint& b);
+// The point lies on the position (see gf_samePlace for two points).
 bool gf_liesOn(const PathPoint& a, double lat, double lon);
 bool gf_hasCurve(const LiveAc& aircraft);
 // The smallest angle between two directions in radians, in degrees (0..180).
 double gf_angleBetweenDeg(double aRad, double bRad);
-// Re-timing bounds of a changed situation: 3000 and 3000 (5000 with the take-off roll).
-void gf_setSituationBounds(LiveAc& aircraft);
 // The steady clock in 100 ns units (parkedSince).
 int64_t gf_parkedClockNow();
 
 // One ground step from the front point F to the second point N (at least two
 // points queued): push-back steps, departures from the stand, curves and mid
-// points, parking, then the timing of the next segment. Exceptions are logged
-// with the tag "nextPosGround" and thrown on.
+// points, parking, then the timing of the next segment.
 void lf_groundStep(LiveAc& aircraft);
 // Times the segment from F to N and the turn rate of the turn on it.
 void lf_groundTiming(LiveAc& aircraft);

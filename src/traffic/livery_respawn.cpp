@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "traffic/ground_movement.h"
 #include "traffic/incoming_traffic.h"
+#include "traffic/path_points.h"
 
 namespace vorn {
 
@@ -21,7 +22,7 @@ void liveryRespawn(LiveAc& ac) {
                 here.altitude = ac.altitude;
                 here.roll = ac.bank;
                 here.dueTick = now + 1;
-                if (gf_liesOn(ac.path.front(), here)) ac.path.front().standing = true;
+                if (gf_samePlace(ac.path.front(), here)) ac.path.front().standing = true;
                 ac.path.push_front(here);
             } else {
                 ac.path.resize(1);

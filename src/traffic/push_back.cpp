@@ -11,7 +11,8 @@
 #include "traffic/ground_movement.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_lookups.h"
-#include "traffic/movement_seam.h"
+#include "traffic/flight_movement.h"
+#include "traffic/path_points.h"
 #include "traffic/park_stands.h"
 
 namespace vorn {

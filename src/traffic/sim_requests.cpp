@@ -35,6 +35,12 @@ public:
         return SimConnect_AISetAircraftFlightPlan(simConnectHandle.load(), objectId, path.c_str(), kReqAiFlightPlan) ==
                kSimOk;
     }
+    bool setSpoilersThrottles(uint32_t objectId, double spoilerPercent, double throttlePercent) override {
+        const double data[3] = {spoilerPercent, throttlePercent, throttlePercent};
+        std::lock_guard lock(simQueueMutex);
+        return SimConnect_SetDataOnSimObject(simConnectHandle.load(), kDefSpoilersThrottles, objectId, 0, 0,
+                                             sizeof data, data) == kSimOk;
+    }
 };
 
 SimConnectRequests gSimConnectRequests;

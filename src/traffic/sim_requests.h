@@ -18,6 +18,8 @@ public:
     virtual bool allLightsToggle(uint32_t objectId) = 0;
     // Gives the object the flight-plan file (narrow code-page path).
     virtual bool setFlightPlan(uint32_t objectId, const std::string& path) = 0;
+    // The object's spoiler handle and both throttle levers, in percent (definition 401).
+    virtual bool setSpoilersThrottles(uint32_t objectId, double spoilerPercent, double throttlePercent) = 0;
 };
 
 // nullptr puts the SimConnect requests back.

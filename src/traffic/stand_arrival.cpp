@@ -10,7 +10,8 @@
 #include "simlink/sim_state.h"
 #include "traffic/ground_movement.h"
 #include "traffic/live_lookups.h"
-#include "traffic/movement_seam.h"
+#include "traffic/flight_movement.h"
+#include "traffic/path_points.h"
 #include "traffic/park_stands.h"
 #include "traffic/stand_bookkeeping_seam.h"
 
@@ -105,20 +106,18 @@ void drive2Stand(LiveAc& ac, const LatLon& standPoint) {
     ac.bearingToNext = ac.standHeading;
     if (ac.extendCount > 0) {
         ac.extendCount = 0;
-        gf_setSituationBounds(ac);
+        gf_resetRetimeBounds(ac);
     }
 }
 
 void lf_arriveAtStand(LiveAc& ac) {
     ParkStand* stand = gf_standById(ac.standId);
     if (stand && stand->occupied) {
-        // Another aircraft arrived first. The removal clears the holder's
-        // mark, so it is set again; and this aircraft lets go of the stand, so
-        // that no later step of its removal clears the mark once more.
+        // Another aircraft arrived first. The removal clears the mark, which
+        // is the other aircraft's: it is set again.
         ac.extendCount = 1;
         removeAircraftFromSim(ac);
         stand->occupied = true;
-        ac.standId = 0;
         return;
     }
     if (gf_distanceNm(ac.lat, ac.lon, ac.standLat, ac.standLon) > kStandReachedNm) {

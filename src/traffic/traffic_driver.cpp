@@ -15,8 +15,10 @@
 #include "simlink/sim_state.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_traffic.h"
+#include "traffic/live_update.h"
 #include "traffic/loop_state.h"
 #include "traffic/park_airport_state.h"
+#include "traffic/path_points.h"
 #include "traffic/sim_requests.h"
 #include "traffic/tcp_link.h"
 
@@ -75,6 +77,8 @@ bool lf_spawnLivery(LiveAc& ac) {
     return true;
 }
 
+}  // namespace
+
 // Until the spawning code lands: a buffered aircraft with a callsign is made
 // ready for its creation request when its first position comes due.
 void lf_trySpawn(LiveAc& ac) {
@@ -89,6 +93,8 @@ void lf_trySpawn(LiveAc& ac) {
     ac.status = LiveAcStatus::adding2sim;
     liveTraffic.spawnedIds.push_back(ac.id);
 }
+
+namespace {
 
 void lf_handOverPositions() {
     std::unique_lock lock(simQueueMutex, std::try_to_lock);
@@ -113,36 +119,6 @@ void lf_compact(std::vector<T>& records) {
 double gf_trackDifference(double a, double b) {
     const double d = std::fmod(std::fabs(a - b), 360.0);
     return d > 180.0 ? 360.0 - d : d;
-}
-
-bool updateLiveAc(LiveAc& ac) {
-    const uint32_t now = lf_tick();
-    switch (ac.status) {
-        case LiveAcStatus::buffer: lf_trySpawn(ac); break;
-        case LiveAcStatus::active:
-            // Until the movement code lands: play each point when it comes due.
-            while (!ac.path.empty() && gf_ticksSince(now, ac.path.front().dueTick) >= 0) {
-                const PathPoint& p = ac.path.front();
-                ac.lat = p.lat;
-                ac.lon = p.lon;
-                ac.altitude = p.altitude;
-                ac.heading = p.trueHeading ? *p.trueHeading : p.track * kDegToRad;
-                ac.trueAirspeed = p.trueAirspeed;
-                ac.verticalSpeed = p.verticalSpeed / 60.0;
-                ac.holdingSinceTick = p.dueTick;
-                if (ac.path.size() == 1) break;
-                ac.path.pop_front();
-            }
-            positionFillBuffer->push_back({ac.lat, ac.lon, ac.pitch, ac.bank, ac.heading, ac.altitude,
-                                           ac.verticalSpeed, ac.trueAirspeed, ac.objectId});
-            break;
-        default: break;
-    }
-    // Reports stopped (the aircraft left the range or landed out of sight).
-    if (ac.status != LiveAcStatus::removingfromsim && !ac.path.empty() &&
-        gf_ticksSince(now, ac.path.back().dueTick) > kStaleTicks)
-        removeAircraftFromSim(ac);
-    return ac.eraseNow || ac.eraseWithdrawn;
 }
 
 void lf_updateAllLiveAc() {
@@ -208,7 +184,12 @@ void lf_processIncoming(TrafficRecord& record) {
     }
     if (ac->status == LiveAcStatus::buffer && lf_onParkGround(record.altitude)) return;
     ac->lastRecordTime = record.timestamp;
-    ac->path.push_back(record.point());
+    try {
+        decodeExisting(*ac, record.point());
+    } catch (const std::exception&) {
+        // Logged where it arose; the aircraft goes rather than the run.
+        if (ac->status != LiveAcStatus::removingfromsim && !ac->removeWhenActive) removeAircraftFromSim(*ac);
+    }
 }
 
 void lf_completeAndCreate(TrafficRecord& record) {

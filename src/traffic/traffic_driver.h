@@ -15,9 +15,6 @@ inline constexpr uint32_t kCreationTicks = 50;
 inline constexpr uint32_t kInRangeTicks = 100;
 inline constexpr uint32_t kInRangeLandingTicks = 20;
 inline constexpr size_t kIncomingPerTick = 2;
-// Until the movement code lands: an aircraft whose reports stopped this long
-// after its last played point is removed.
-inline constexpr int32_t kStaleTicks = 6000;
 
 // One tick (the whole driver).
 void lf_handleAddingStack();
@@ -27,8 +24,9 @@ void lf_processIncoming(TrafficRecord& record);
 void lf_completeAndCreate(TrafficRecord& record);
 void lf_newLiveAc(TrafficRecord& record);
 void lf_requestAcInRange();
-// Moves a live aircraft one tick; true when it flagged a record for erasure.
-bool updateLiveAc(LiveAc& aircraft);
+// Until the spawning code lands: a buffered aircraft is made ready for its
+// creation request when its first position comes due.
+void lf_trySpawn(LiveAc& aircraft);
 // The smallest difference of two tracks in degrees (359 and 1 give 2).
 double gf_trackDifference(double a, double b);
 

@@ -27,6 +27,8 @@ constexpr double kCgHeightFt = 8.0;
 constexpr double kGroundPitchRad = 0.01;
 // Objects this low report their height above the flat ground.
 constexpr double kLowDownFt = 2500.0;
+// The wheels touch when the reference point is this close to its height on the ground.
+constexpr double kGroundContactFt = 0.5;
 
 }  // namespace
 
@@ -56,6 +58,7 @@ void FakeSimulator::frame(uint32_t tick) {
         positions.swap(*positionSendBuffer);
     }
     clientEvents.insert(clientEvents.end(), events.begin(), events.end());
+    clientEventTicks.insert(clientEventTicks.end(), events.size(), tick);
     for (const AiPositionSet& p : positions) {
         ++positionSets;
         auto it = objects.find(p.objectId);
@@ -99,8 +102,9 @@ bool FakeSimulator::requestAcInRange(uint32_t) {
     for (const auto& [id, o] : objects) {
         const double above = o.altitude - parkElevationFt;
         if (above > kLowDownFt) continue;
-        gf_pushSimObjectEvent({id, o.onGround || above <= 0 ? 1u : 0u, 0, SimObjectEventKind::OtherNearGround,
-                               parkElevationFt, std::max(0.0, above)});
+        // The reference point stands the centre-of-gravity height above the ground.
+        gf_pushSimObjectEvent({id, above <= kCgHeightFt + kGroundContactFt ? 1u : 0u, 0,
+                               SimObjectEventKind::OtherNearGround, parkElevationFt, std::max(0.0, above)});
     }
     return true;
 }
@@ -116,6 +120,11 @@ bool FakeSimulator::allLightsToggle(uint32_t objectId) {
 }
 
 bool FakeSimulator::setFlightPlan(uint32_t, const std::string&) { return true; }
+
+bool FakeSimulator::setSpoilersThrottles(uint32_t objectId, double spoilerPercent, double throttlePercent) {
+    leverSets.push_back({tick_, objectId, spoilerPercent, throttlePercent});
+    return true;
+}
 
 std::vector<ParkStand> gf_standRow(LatLon position, uint32_t count, const std::string& prefix) {
     std::vector<ParkStand> row;
@@ -202,6 +211,11 @@ uint32_t TrafficHarness::tick() const { return trafficTick.load(); }
 void TrafficHarness::run(uint32_t ticks) {
     for (uint32_t i = 0; i < ticks; ++i) {
         const uint32_t now = tick();
+        // Until the spawning code gives a newborn its phase: flying, or
+        // taxiing on the ground.
+        for (LiveAc& ac : liveTraffic.liveAircraft)
+            if (ac.phase == LiveAcPhase::birth && ac.status == LiveAcStatus::adding2sim && !ac.path.empty())
+                ac.setPhase(ac.path.front().airborne ? LiveAcPhase::flying : LiveAcPhase::taxi);
         while (!traffic_.empty() && traffic_.begin()->first <= now * kSecondsPerTick) {
             const std::string datagram = traffic_.begin()->second;
             traffic_.erase(traffic_.begin());
@@ -217,6 +231,7 @@ void TrafficHarness::run(uint32_t ticks) {
             sim.frame(now);
         }
         checkInvariants();
+        if (afterTick) afterTick();
     }
 }
 

@@ -5,6 +5,7 @@
 // database and the livery matching are fakes; traffic comes in through the
 // Traffic Reader's datagram handler. Invariants are checked after every tick.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,6 +42,7 @@ public:
     bool requestStaticCg(uint32_t objectId) override;
     bool allLightsToggle(uint32_t objectId) override;
     bool setFlightPlan(uint32_t objectId, const std::string& path) override;
+    bool setSpoilersThrottles(uint32_t objectId, double spoilerPercent, double throttlePercent) override;
 
     // Fault switches.
     std::set<std::string> refusedTitles;
@@ -51,6 +53,13 @@ public:
     std::map<uint32_t, FakeObject> objects;
     std::vector<ClientEventRequest> clientEvents;
     std::vector<std::pair<uint32_t, uint32_t>> toggles;  // (tick, object)
+    struct LeverSet {
+        uint32_t tick, objectId;
+        double spoilerPercent, throttlePercent;
+    };
+    std::vector<LeverSet> leverSets;
+    // Ticks of the client events, one for each entry of clientEvents.
+    std::vector<uint32_t> clientEventTicks;
     std::vector<uint32_t> creationTicks, removalTicks;
     std::vector<CreateAcRequest> creations;
     uint32_t inRangeRequests = 0;
@@ -104,6 +113,8 @@ public:
     // with the simulation paused, only the adding step), one simulator frame
     // and the invariant checks.
     void run(uint32_t ticks);
+    // Called after every tick (after the invariant checks).
+    std::function<void()> afterTick;
     // Runs until no datagram is left and no record and no object remain, or
     // the limit is reached; true when all is gone.
     bool runUntilEmpty(uint32_t limitTicks);

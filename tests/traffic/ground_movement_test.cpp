@@ -190,7 +190,7 @@ TEST_F(GroundStep, AStandingNextPointKeepsItsSpacingBehindTheFrontWithinTheBound
     }
 }
 
-TEST_F(GroundStep, ATimeBeyondThirtyTwoBitsThrowsAndIsLogged) {
+TEST_F(GroundStep, ATimeBeyondThirtyTwoBitsThrows) {
     LiveAc& ac = addAircraft(20001, kOrigin);
     ac.path.front().groundSpeed = 1e-12;
     ac.path.push_back(point(moved(kOrigin, 90.0, 100.0), 1e-12, now() + 100));

@@ -340,6 +340,9 @@ TEST(LifeCycle, IncomingFilters) {
         SCOPED_TRACE(row.what);
         LiveAc& ac = lf_live(30010);
         ac.status = LiveAcStatus::active;
+        // An aircraft under way where the report fits: only the filters decide.
+        ac.setPhase(row.airborne ? LiveAcPhase::flying : LiveAcPhase::taxi);
+        ac.onGround = !row.airborne;
         ac.path.clear();
         PathPoint last;
         last.groundSpeed = row.lastGs;
@@ -348,6 +351,7 @@ TEST(LifeCycle, IncomingFilters) {
         ac.lastRecordTime = 1000.0;
         TrafficRecord r = first;
         r.timestamp = 1000.0 + row.dt;
+        r.lat = 0.01;
         r.groundSpeed = row.gs;
         r.track = row.track;
         r.airborne = row.airborne;

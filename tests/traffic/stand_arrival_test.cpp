@@ -180,9 +180,10 @@ TEST_F(Parking, AnAircraftArrivingAtAStandTakenMeanwhileIsRemovedAndTheMarkStays
     EXPECT_EQ(ac.extendCount, 1);
     EXPECT_NE(ac.phase, LiveAcPhase::parked);
     EXPECT_TRUE(stand2().occupied);
-    // A second removal request (the queue still runs dry) leaves the holder's mark.
+    // A second removal request (the queue still runs dry) changes nothing.
     removeAircraftFromSim(ac);
     EXPECT_TRUE(stand2().occupied);
+    EXPECT_EQ(liveTraffic.removalIds.size(), 1u);
 }
 
 TEST_F(Parking, TheRemovalOfAParkedAircraftClearsItsMark) {

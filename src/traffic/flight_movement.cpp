@@ -1,0 +1,491 @@
+#include "traffic/flight_movement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "core/geometry.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "simlink/sim_ids.h"
+#include "simlink/sim_queues.h"
+#include "traffic/category_tables.h"
+#include "traffic/stand_learning.h"
+#include "traffic/park_airport_state.h"
+#include "traffic/path_points.h"
+#include "traffic/sim_requests.h"
+#include "traffic/udp_readers.h"
+
+namespace vorn {
+namespace {
+
+constexpr double kPi = kTwoPi / 2;
+constexpr double kStandardQnhHpa = 1013.0;
+// Feet per minute made up per hPa of QNH above standard.
+constexpr double kDescentFpmPerHpa = 6.0;
+constexpr double kTicksPerMinute = 6000.0;
+constexpr double kLowAglFt = 100.0;
+// Reports whose vertical speeds add up to at most this count as level (ft/min).
+constexpr double kLevelSumFpm = 100.0;
+constexpr double kMadeUpClimbFpm = 601.0;
+constexpr double kCruiseConfigFt = 10000.0;
+constexpr double kHighConfigAglJetsFt = 2050.0, kHighConfigAglOthersFt = 625.0;
+constexpr double kLowPointAglFt = 1000.0;
+// A low aircraft that is not landing climbs at least this (ft per tick).
+constexpr double kLowClimbStepFt = 0.2;
+// Pitch from vertical speed: -(3 deg + 2.2 deg per 600 ft/min).
+constexpr double kLevelPitchRad = 3.0 * kDegToRad;
+constexpr double kPitchPerFpmRad = 2.2 * kDegToRad / 600.0;
+constexpr double kMostClimbFpm = 2400.0, kMostDescentFpm = -3000.0, kDescentPitchShare = 0.5;
+// The reported true heading and roll are followed below these heights above ground.
+constexpr double kTrueHeadingAglFt = 1000.0, kTrueHeadingLandingAglFt = 2000.0;
+// Configuration heights above ground (ft) and vertical speeds (ft/min).
+constexpr double kGearUpAglFt = 2400.0, kFlapsOneAglFt = 2000.0;
+constexpr double kThrottleBackFpm = -250.0, kThrottleDownFpm = 400.0, kFlapsLevelFpm = 100.0;
+constexpr double kClimbOutFpm = 600.0, kApproachFpm = -250.0;
+constexpr double kApproachNm = 10.0;
+// Roll step: throttle by ground speed (kt) on a slow take-off roll.
+constexpr double kSlowRollFrontKt = 25.0, kSlowRollNextKt = 30.0;
+constexpr double kRollIdleFrontKt = 15.0, kRollIdleNextKt = 20.0;
+constexpr double kRollMidFrontKt = 20.0, kRollMidNextKt = 25.0;
+constexpr double kLiftOffSlowClimbFpm = 256.0;
+constexpr double kLeastLiftOffClimbFt = 0.1;
+// Flare stages: heights over the centre of gravity (ft), altitude steps (ft per
+// tick) and the vertical speeds shown (ft/min).
+constexpr double kFlareAboveCgFt[] = {30.0, 20.0, 10.0, 3.0};
+constexpr double kFlareStepFt[] = {-0.1, -0.075, -0.05, -0.025};
+constexpr double kFlareFpm[] = {-601.0, -450.0, -300.0, -150.0};
+constexpr uint32_t kFlareStages = 4;
+// Take-off countdown: the climb step grows in stages of 100 ticks.
+constexpr int32_t kClimbStageTicks = 100;
+constexpr int32_t kLowestCountdown = -1000;
+// Landing roll: off the runway heading by this the runway is left; this slow the spoilers come in.
+constexpr double kRunwayLeftDeg = 15.0;
+constexpr double kRollOutKt = 90.0;
+constexpr double kFullLeverPercent = 100.0;
+constexpr uint32_t kSpoilersIn = 0;
+constexpr uint32_t kThrottleIdle = 0, kThrottleApproach = 1, kThrottleDescent = 2, kThrottleClimb = 3,
+                   kThrottleFull = 4;
+constexpr uint32_t kFlapsUp = 0, kFlapsTakeOff = 1, kFlapsTwo = 2, kFlapsFull = 3;
+constexpr size_t kFirstSkip = 3, kLastSkip = 10;
+
+bool lf_isRotorcraft(const LiveAc& ac) { return ac.sizeCategory == static_cast<uint32_t>(SizeCategory::Rotorcraft); }
+bool lf_isLight(const LiveAc& ac) { return ac.sizeCategory == static_cast<uint32_t>(SizeCategory::Light); }
+
+void lf_event(const LiveAc& ac, uint32_t event, uint32_t value) { gf_queueClientEvent({ac.objectId, event, value}); }
+
+void lf_gear(const LiveAc& ac, uint32_t down) {
+    if (!lf_isRotorcraft(ac)) lf_event(ac, kClientGearSet, down);
+}
+
+void lf_spoilers(const LiveAc& ac, uint32_t value) {
+    if (!lf_isRotorcraft(ac)) lf_event(ac, kClientSpoilersSet, value);
+}
+
+void lf_lights(const LiveAc& ac, uint32_t nav, uint32_t beacon, uint32_t landing, uint32_t taxi, uint32_t strobes,
+               uint32_t logo, uint32_t cabin) {
+    const uint32_t values[7] = {nav, beacon, landing, taxi, strobes, logo, cabin};
+    gf_queueLights(ac.objectId, values);
+}
+
+// The spoiler handle and both throttle levers of the object (not for Light aircraft).
+void lf_levers(const LiveAc& ac, double spoilerPercent, double throttlePercent) {
+    if (lf_isLight(ac)) return;
+    if (!gf_simRequests().setSpoilersThrottles(ac.objectId, spoilerPercent, throttlePercent)) {
+        gf_logMarked("SimConnect set spoilers and throttles fails");
+        gf_onSimConnectRequestError();
+    }
+}
+
+double lf_qnh() { return static_cast<double>(currentQnh.load()); }
+
+void lf_clearCurve(LiveAc& ac) {
+    ac.curve.controlEast = ac.curve.controlNorth = NAN;
+    ac.curve.endNorth = ac.curve.endEast = NAN;
+    ac.curveT = 0;
+}
+
+bool lf_hasCurve(const LiveAc& ac) { return !std::isnan(ac.curve.controlEast) && !std::isnan(ac.curve.controlNorth); }
+
+// A made-up vertical speed written into the next point and the steps.
+void lf_madeUpRate(LiveAc& ac, double fpm) {
+    ac.path[1].verticalSpeed = fpm;
+    ac.reportedVerticalSpeed = fpm;
+    ac.altitudeStep = fpm / kTicksPerMinute;
+}
+
+}  // namespace
+
+double gf_normalTurn(double radians) {
+    double t = std::remainder(radians, kTwoPi);
+    if (t <= -kPi) t += kTwoPi;
+    return t;
+}
+
+double lf_nextTurn(const LiveAc& ac) {
+    if (ac.path.size() < 3) return 0;
+    const PathPoint& a = ac.path[1];
+    const PathPoint& b = ac.path[2];
+    return gf_normalTurn(gf_initialBearing({a.lat, a.lon}, {b.lat, b.lon}) - ac.heading);
+}
+
+void lf_setBankStep(LiveAc& ac, double turn, double ticks) {
+    const double most = gf_maxBankRad(ac.sizeCategory);
+    const double change = gf_maxBankChangeRad(ac.sizeCategory);
+    const double target = -std::clamp(turn, -most, most);
+    ac.bankStep = std::clamp((target - ac.bank) / ticks, -change, change);
+}
+
+double lf_madeUpDescent(const LiveAc& ac) {
+    if (ac.heightAboveGround <= kLowAglFt || ac.path.empty()) return kMadeUpDescentLowFpm;
+    const double f = ac.path[0].verticalSpeed;
+    const double n = ac.path.size() > 1 ? ac.path[1].verticalSpeed : f;
+    return std::min((f + n) / 2 - (lf_qnh() - kStandardQnhHpa) * kDescentFpmPerHpa, kMadeUpDescentMinFpm);
+}
+
+void lf_liftOffClimb(LiveAc& ac) {
+    const PathPoint& n = ac.path[1];
+    ac.altitudeStep =
+        n.altitude > ac.altitude ? std::min((n.altitude - ac.altitude) / gf_ticksToPoint(n), ac.maxClimbStep) : 0;
+}
+
+bool lf_skipToAirborne(LiveAc& ac, size_t k) {
+    if (ac.path.size() < k || !ac.path[k - 1].airborne) return false;
+    for (size_t dropped = 0; dropped + 2 < k && ac.path.size() > 3; ++dropped) ac.path.erase(ac.path.begin() + 1);
+    const PathPoint& f = ac.path[0];
+    const PathPoint& n = ac.path[1];
+    lf_retimeNextPoint(ac, std::max(gf_ticksFor(gf_distanceNm(f.lat, f.lon, n.lat, n.lon), lf_segmentSpeed(f, n)),
+                                    kMinSegmentTicks));
+    const double dt = gf_ticksToPoint(ac.path[1]);
+    ac.latStep = (ac.path[1].lat - ac.lat) / dt;
+    ac.lonStep = std::remainder(ac.path[1].lon - ac.lon, 360.0) / dt;
+    ac.bearingToNext = gf_initialBearing({f.lat, f.lon}, {ac.path[1].lat, ac.path[1].lon});
+    lf_liftOffClimb(ac);
+    return true;
+}
+
+void lf_groundToGround(LiveAc& ac) {
+    double sum = 0;
+    for (const PathPoint& p : ac.path) sum += p.verticalSpeed;
+    if (!ac.landing && sum > kLevelSumFpm) {
+        const size_t last = std::min(ac.path.size() - 1, kLastSkip);
+        for (size_t k = kFirstSkip; k <= last; ++k) {
+            if (lf_skipToAirborne(ac, k)) {
+                lf_gear(ac, 1);
+                return;
+            }
+        }
+        lf_madeUpRate(ac, std::max(ac.path[1].verticalSpeed, kMadeUpClimbFpm));
+    } else {
+        lf_madeUpRate(ac, lf_madeUpDescent(ac));
+    }
+    lf_gear(ac, 1);
+}
+
+void lf_highConfig(LiveAc& ac) {
+    gf_lowerRetimeBounds(ac);
+    gf_queueCabinLights(ac.objectId, 1);
+    ac.takeOffRoll = false;
+    ac.landing = false;
+    const double vs = ac.path[0].verticalSpeed;
+    if (lf_isRotorcraft(ac))
+        gf_setThrottle(ac, kThrottleFull);
+    else if (vs <= kThrottleBackFpm && ac.throttleIndex == kThrottleClimb)
+        gf_setThrottle(ac, kThrottleDescent);
+    else if (vs > kThrottleDownFpm && ac.throttleIndex == kThrottleFull)
+        gf_setThrottle(ac, kThrottleClimb);
+    const double agl = ac.heightAboveGround;
+    if (agl >= kGearUpAglFt) {
+        lf_gear(ac, 0);
+        gf_setFlaps(ac, kFlapsUp);
+    } else if (vs <= kFlapsLevelFpm) {
+        if (agl < kFlapsOneAglFt) {
+            if (ac.flapsIndex == kFlapsUp)
+                gf_setFlaps(ac, kFlapsTakeOff);
+            else if (ac.flapsIndex == kFlapsTakeOff)
+                gf_setFlaps(ac, kFlapsTwo);
+        } else if (ac.flapsIndex == kFlapsUp) {
+            gf_setFlaps(ac, kFlapsTakeOff);
+        }
+    }
+}
+
+void lf_lowConfig(LiveAc& ac) {
+    gf_queueCabinLights(ac.objectId, 0);
+    const auto park = gf_trafficParkAirport();
+    const bool near = park && gf_distanceNm(ac.lat, ac.lon, park->position.lat, park->position.lon) <= kApproachNm;
+    const double vs = ac.path[0].verticalSpeed;
+    if (vs > kApproachFpm) {
+        if ((vs > kClimbOutFpm || (ac.landing && !near)) && !ac.climbOutDone) {
+            gf_lowerRetimeBounds(ac);
+            gf_setThrottle(ac, kThrottleFull);
+            lf_gear(ac, 0);
+            gf_setFlaps(ac, kFlapsUp);
+            ac.climbOutDone = true;
+            ac.flareStage = 0;
+            ac.landing = false;
+        }
+        return;
+    }
+    if (ac.landing || !near) return;
+    // Approach configuration.
+    gf_setThrottle(ac, lf_isRotorcraft(ac) ? kThrottleFull : kThrottleApproach);
+    gf_setFlaps(ac, kFlapsFull);
+    lf_gear(ac, 1);
+    liveTraffic.duplicateCheckIds.push_back(ac.id);
+    ac.landing = true;
+    ac.climbOutDone = false;
+    ac.standLat = ac.standLon = 0;
+    ac.standId = 0;
+    ac.standCargo = false;
+    ac.takeOffCountdown = 1;
+    gf_resetRetimeBounds(ac);
+}
+
+void lf_flightStep(LiveAc& ac, PathPoint& next) {
+    if (ac.phase != LiveAcPhase::take_off && ac.phase != LiveAcPhase::flying) ac.setPhase(LiveAcPhase::flying);
+    ac.reportedTrueAirspeed = next.trueAirspeed;
+    ac.reportedVerticalSpeed = next.verticalSpeed;
+    const double dt = gf_ticksToPoint(next);
+    const double agl = ac.heightAboveGround;
+    const bool flare = ac.flareStage != 0;
+    if (!flare) {
+        const bool fAir = ac.path[0].airborne, nAir = ac.path[1].airborne;
+        if (!fAir && !nAir) {
+            // May drop points: `next` is not used after it.
+            lf_groundToGround(ac);
+        } else if (!fAir) {
+            lf_liftOffClimb(ac);
+        } else if (!nAir) {
+            const auto park = gf_trafficParkAirport();
+            if (park && lf_qnh() <= kStandardQnhHpa)
+                ac.altitudeStep = (park->elevationFt - ac.altitude) / dt;
+            else
+                lf_madeUpRate(ac, lf_qnh() > kStandardQnhHpa ? lf_madeUpDescent(ac) : kMadeUpDescentMinFpm);
+            lf_gear(ac, 1);
+        } else if (!ac.landing) {
+            const double r = (ac.path[1].altitude - ac.altitude) / dt;
+            ac.altitudeStep = agl > kLowPointAglFt ? std::min(r, ac.maxClimbStep)
+                                                   : std::min(ac.maxClimbStep, r > kLowClimbStepFt ? r : kLowClimbStepFt);
+        } else {
+            const PathPoint& f = ac.path[0];
+            const PathPoint& n = ac.path[1];
+            if (f.altitude == n.altitude && agl <= kLowPointAglFt && f.verticalSpeed + n.verticalSpeed <= kLevelSumFpm)
+                lf_madeUpRate(ac, lf_madeUpDescent(ac));
+            else
+                ac.altitudeStep = (n.altitude - ac.altitude) / dt;
+        }
+    }
+    const PathPoint& n = ac.path[1];
+    const double ticks = gf_ticksToPoint(n);
+    if (ac.phase != LiveAcPhase::take_off && !flare) {
+        double v = n.verticalSpeed;
+        v = v > 0 ? std::min(v, kMostClimbFpm) : std::max(v, kMostDescentFpm) * kDescentPitchShare;
+        const double target = -(kLevelPitchRad + kPitchPerFpmRad * v);
+        const double change = gf_maxPitchChangeRad(ac.sizeCategory);
+        ac.pitchStep = std::clamp((target - ac.pitch) / ticks, -change, change);
+    }
+    const double trueHeadingBelow = ac.landing ? kTrueHeadingLandingAglFt : kTrueHeadingAglFt;
+    double turn = 0;
+    if (n.trueHeading && n.roll && n.hasTrueHeading && agl < trueHeadingBelow)
+        turn = gf_normalTurn(*n.trueHeading - ac.heading);
+    else
+        turn = lf_nextTurn(ac);
+    ac.headingStep = turn / ticks;
+    if (n.roll)
+        ac.bankStep = (*n.roll - ac.bank) / ticks;
+    else
+        lf_setBankStep(ac, turn, ticks);
+
+    const PathPoint& f = ac.path[0];
+    if (f.altitude < kCruiseConfigFt) {
+        if (!ac.lowLightsSet) {
+            ac.lowLightsSet = true;
+            ac.highLightsSet = false;
+            lf_lights(ac, 1, 1, 1, 1, 1, 1, 1);
+        }
+        const auto cat = static_cast<SizeCategory>(ac.sizeCategory);
+        const bool jet = cat == SizeCategory::Buzjets || cat == SizeCategory::Large || cat == SizeCategory::Heavy;
+        if (agl > (jet ? kHighConfigAglJetsFt : kHighConfigAglOthersFt))
+            lf_highConfig(ac);
+        else
+            lf_lowConfig(ac);
+    } else if (!ac.highLightsSet) {
+        ac.highLightsSet = true;
+        ac.lowLightsSet = false;
+        lf_lights(ac, 1, 1, 0, 0, 0, 0, 1);
+        gf_setThrottle(ac, lf_isRotorcraft(ac) ? kThrottleFull : kThrottleClimb);
+        lf_gear(ac, 0);
+        gf_setFlaps(ac, kFlapsUp);
+    }
+}
+
+bool lf_liftOffSpeedReached(const LiveAc& ac) {
+    const double speed = gf_liftOffSpeedKt(ac.sizeCategory);
+    return std::all_of(ac.path.begin() + (ac.path.empty() ? 0 : 1), ac.path.end(),
+                       [speed](const PathPoint& p) { return p.groundSpeed >= speed; });
+}
+
+void lf_startTakeOffRoll(LiveAc& ac) {
+    if (ac.towed && LOG.value.load()) gf_logLine(fmt::format("towed aircraft takes-off? {}", gf_liveAcText(ac)));
+    ac.takeOffRoll = true;
+    gf_setThrottle(ac, kThrottleIdle);
+    lf_spoilers(ac, kSpoilersIn);
+    gf_setFlaps(ac, kFlapsTakeOff);
+    ac.landing = ac.landedHere = ac.climbOutDone = false;
+    lf_lights(ac, 1, 1, 1, 1, 1, 1, 0);
+    gf_resetRetimeBounds(ac);
+    if (!ac.airline.empty()) lf_learnStandOnLeaving(ac, true);
+}
+
+void lf_liftOff(LiveAc& ac) {
+    ac.takeOffCountdown = std::max<int32_t>(static_cast<int32_t>(ac.rotationTicks), 1);
+    ac.bank = ac.bankStep = 0;
+    ac.pitchStep = (ac.rotationPitch - ac.pitch) / ac.takeOffCountdown;
+    if (!ac.takeOffRoll) lf_startTakeOffRoll(ac);
+    ac.setPhase(LiveAcPhase::take_off);
+    ac.headingStep = 0;
+    lf_clearCurve(ac);
+    if (ac.landingRoll) {
+        // A touch and go: off again; the spoilers come in for the climb.
+        ac.landingRoll = ac.landing = ac.landedHere = false;
+        gf_setThrottle(ac, kThrottleFull);
+        lf_spoilers(ac, kSpoilersIn);
+        gf_setFlaps(ac, kFlapsTakeOff);
+    }
+}
+
+void lf_rollStep(LiveAc& ac) {
+    const PathPoint& f = ac.path[0];
+    const PathPoint& n = ac.path[1];
+    const bool rotor = lf_isRotorcraft(ac);
+    if (ac.phase == LiveAcPhase::parked || ac.phase == LiveAcPhase::flying) {
+        ac.setPhase(LiveAcPhase::taxi);
+    } else if (ac.takeOffRoll) {
+        uint32_t index = kThrottleFull;
+        if (!rotor && f.groundSpeed < kSlowRollFrontKt && n.groundSpeed < kSlowRollNextKt) {
+            if (f.groundSpeed >= kRollMidFrontKt || n.groundSpeed >= kRollMidNextKt)
+                index = kThrottleDescent;
+            else if (f.groundSpeed < kRollIdleFrontKt && n.groundSpeed < kRollIdleNextKt)
+                index = kThrottleIdle;
+            else
+                index = kThrottleApproach;
+        }
+        gf_setThrottle(ac, index);
+    } else if (!ac.landingRoll) {
+        gf_setThrottle(ac, rotor ? kThrottleFull : kThrottleIdle);
+    } else {
+        lf_landingRollStep(ac);
+    }
+    if (!ac.landingRoll && !ac.takeOffRoll) gf_lowerRetimeBounds(ac);
+    if (ac.flareStage == 0 && ac.phase != LiveAcPhase::take_off) {
+        ac.pitch = ac.groundPitch;
+        ac.pitchStep = 0;
+        ac.bank = 0;
+        ac.bankStep = 0;
+    }
+    const double dt = gf_ticksToPoint(n);
+    if (lf_hasCurve(ac)) ac.curveTStep = 1 / dt;
+    ac.reportedTrueAirspeed = ac.phase == LiveAcPhase::pushing_back ? -n.groundSpeed : n.groundSpeed;
+
+    if (!ac.takeOffRoll || ac.phase == LiveAcPhase::take_off || f.groundSpeed < kTakeOffRollMinKt) return;
+    const auto later = ac.path.begin() + 1;
+    const bool someSlowClimb = std::any_of(later, ac.path.end(), [](const PathPoint& p) {
+        return p.verticalSpeed <= kLiftOffSlowClimbFpm;
+    });
+    if (someSlowClimb) {
+        const bool allAirborne = std::all_of(later, ac.path.end(), [](const PathPoint& p) { return p.airborne; });
+        if (!lf_liftOffSpeedReached(ac) || !allAirborne) return;
+        ac.altitudeStep = ac.maxClimbStep;
+    } else if (std::any_of(later, ac.path.end(), [](const PathPoint& p) { return !p.airborne; })) {
+        ac.altitudeStep = ac.maxClimbStep;
+    } else {
+        ac.altitudeStep = std::max(n.altitude - ac.altitude, kLeastLiftOffClimbFt) / dt;
+    }
+    lf_liftOff(ac);
+}
+
+void lf_takeOffTick(LiveAc& ac) {
+    const int32_t c = std::max(ac.takeOffCountdown - 1, kLowestCountdown);
+    ac.takeOffCountdown = c;
+    if (c >= 1) {
+        ac.onGround = false;
+        if (ac.pitch > ac.rotationPitch) ac.pitch = std::max(ac.pitch + ac.pitchStep, ac.rotationPitch);
+        return;
+    }
+    ac.bank = std::clamp(ac.bank + ac.bankStep, -kPi, kPi);
+    if (ac.pitch > ac.climbPitch && ac.climbPitchTicks > 0)
+        ac.pitch = std::max(ac.pitch + (ac.climbPitch - ac.rotationPitch) / ac.climbPitchTicks, ac.climbPitch);
+    if (c == 0) return;
+    if (c > -kClimbStageTicks) {
+        ac.altitude += ac.altitudeStep / 10;
+    } else if (c > -2 * kClimbStageTicks) {
+        ac.altitude += ac.altitudeStep / 5;
+    } else if (c > kGearUpCountdown) {
+        ac.altitude += ac.altitudeStep / 2;
+    } else if (c == kGearUpCountdown) {
+        lf_gear(ac, 0);
+        ac.altitude += ac.altitudeStep;
+    } else {
+        ac.altitude += ac.altitudeStep;
+        if (ac.pitch <= ac.climbPitch) {
+            ac.pitchStep = 0;
+            if (ac.heightAboveGround >= kClimbOutDoneAglFt) {
+                gf_setThrottle(ac, lf_isRotorcraft(ac) ? kThrottleFull : kThrottleClimb);
+                ac.setPhase(LiveAcPhase::flying);
+                ac.takeOffCountdown = 1;
+            }
+        }
+    }
+}
+
+void lf_flareTick(LiveAc& ac) {
+    const double agl = ac.heightAboveGround;
+    if (ac.flareStage == 0) {
+        if (!ac.touchdownElevation) {
+            if (const auto park = gf_trafficParkAirport()) ac.touchdownElevation = park->elevationFt;
+        }
+        const double h = ac.touchdownElevation ? ac.altitude - *ac.touchdownElevation : agl;
+        ac.flareHeight = h;
+        if (std::min(h, agl) > ac.cgHeight + kFlareAboveCgFt[0]) return;
+        ac.pitchStep = (kFlareMostNoseUpRad - ac.pitch) / std::max<uint32_t>(ac.flareTicks, 1);
+        ac.altitudeStep = kFlareStepFt[0];
+        if (!ac.path.empty()) ac.path.front().verticalSpeed = kFlareFpm[0];
+        ac.flareStage = 1;
+        liveTraffic.landingWatch = true;
+        return;
+    }
+    if (ac.flareStage >= kFlareStages) return;
+    const uint32_t stage = ac.flareStage;  // 1..3: the next stage's index
+    if (agl > ac.cgHeight + kFlareAboveCgFt[stage]) return;
+    if (stage == 2 && ac.throttleIndex != kThrottleIdle) gf_setThrottle(ac, kThrottleIdle);
+    ac.altitudeStep = kFlareStepFt[stage];
+    if (!ac.path.empty()) ac.path.front().verticalSpeed = kFlareFpm[stage];
+    ac.flareStage = stage + 1;
+    ac.touchdownElevation.reset();
+}
+
+void lf_landingRollStep(LiveAc& ac) {
+    const bool rotor = lf_isRotorcraft(ac);
+    double off = std::fmod(std::fabs(ac.heading - ac.runwayHeading), kTwoPi);
+    if (off > kPi) off = kTwoPi - off;
+    if (off * kRadToDeg >= kRunwayLeftDeg) {
+        gf_setFlaps(ac, kFlapsUp);
+        ac.landingRoll = false;
+        ac.runwayHeading = 0;
+        gf_setThrottle(ac, rotor ? kThrottleFull : kThrottleIdle);
+        lf_spoilers(ac, kSpoilersIn);
+        lf_levers(ac, 0, 0);
+        lf_lights(ac, 1, 1, 0, 1, 0, 1, 1);
+        return;
+    }
+    if (ac.path.empty() || ac.path[0].groundSpeed > kRollOutKt) return;
+    lf_spoilers(ac, kSpoilersIn);
+    lf_levers(ac, 0, 0);
+    gf_setFlaps(ac, kFlapsTakeOff);
+}
+
+void gf_touchdownLevers(const LiveAc& ac) { lf_levers(ac, kFullLeverPercent, ac.fsltlLivery ? -kFullLeverPercent : kFullLeverPercent); }
+
+}  // namespace vorn

@@ -1,0 +1,58 @@
+#pragma once
+// The path points of a live aircraft: a new report of a known aircraft enters
+// the queue (decodeExisting and its checks), the aircraft steps to its next
+// point when that one comes due, points are re-timed from distance and speed,
+// and made-up points continue its motion when the reports run dry.
+#include <cstdint>
+
+#include "traffic/live_aircraft.h"
+
+namespace vorn {
+
+// A report is played no sooner than this after the tick it is timed at.
+inline constexpr int32_t kMinSegmentTicks = 25;
+// Ticks from a distance in nautical miles at a speed in knots (10 ms ticks per hour).
+inline constexpr double kTicksPerHour = 360000.0;
+// The bounds by which a due tick may move: at birth and the floor they sink to,
+// while the aircraft's situation changes, and on a take-off roll.
+inline constexpr int32_t kRetimeBoundFloorTicks = 1000;
+inline constexpr int32_t kRetimeBoundTicks = 3000;
+inline constexpr int32_t kRetimeTakeOffDelayTicks = 5000;
+inline constexpr int32_t kRetimeBoundDropTicks = 100;
+
+// The tick counter of the driver.
+uint32_t gf_tickNow();
+// Ticks until the point is due, at least kMinSegmentTicks.
+int32_t gf_ticksToPoint(const PathPoint& point);
+// round(distance x 360000 / speed) in ticks; a speed at or below 0 or not
+// finite gives kMinSegmentTicks. Throws gsl::narrowing_error on overflow.
+int32_t gf_ticksFor(double distanceNm, double speedKt);
+// The two points lie on each other (latitude and longitude within 1e-8 degrees).
+bool gf_samePlace(const PathPoint& a, const PathPoint& b);
+// Re-timing bounds: both set while the situation changes (delay 5000 on a
+// take-off roll), lowered by 100 toward 1000 while nothing happens.
+void gf_resetRetimeBounds(LiveAc& ac);
+void gf_lowerRetimeBounds(LiveAc& ac);
+
+// A new report of a known aircraft. Logs and throws on an exception.
+void decodeExisting(LiveAc& ac, PathPoint point);
+bool checkExtendingSituations(LiveAc& ac, PathPoint& point);
+bool lf_checkSamePosition(LiveAc& ac, PathPoint& point);
+bool checkNewPosDuringLanding(LiveAc& ac, PathPoint& point);
+bool lf_checkArrivedAtStand(LiveAc& ac, PathPoint& point);
+void lf_resumeFromStand(LiveAc& ac);
+
+// The front point is due: step to the next one, or decide what happens when
+// the queue runs dry.
+void lf_nextPathPoint(LiveAc& ac);
+void lf_stepToNextPoint(LiveAc& ac);
+// True when the aircraft stays (points were made up or it waits).
+bool lf_whenPathRunsDry(LiveAc& ac);
+void lf_extendPath(LiveAc& ac, int32_t count);
+// The second point due that many ticks from now, within the bounds.
+void lf_retimeNextPoint(LiveAc& ac, int32_t ticks);
+void lf_retimeNextPointAir(LiveAc& ac);
+// The speed of the segment from the front to the second point (knots).
+double lf_segmentSpeed(const PathPoint& from, const PathPoint& to);
+
+}  // namespace vorn
