@@ -8,12 +8,15 @@
 
 #include "aircraft/matching_bookkeeping.h"
 #include "core/log.h"
+#include "core/settings.h"
+#include "core/time_text.h"
 #include "simlink/flight_plan.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lookups.h"
 #include "traffic/live_traffic.h"
+#include "traffic/park_stands.h"
 #include "traffic/sim_requests.h"
 #include "traffic/adding_path.h"
 #include "traffic/flight_movement.h"
@@ -63,6 +66,7 @@ void lf_createFailed(const SimObjectEvent& e) {
         for (size_t i = 0; i < live.size(); ++i) {
             if (live[i].id != e.key) continue;
             gf_liveryCouldNotBeCreated(live[i]);
+            gf_releaseStandMark(live[i]);
             lf_eraseLiveAc(live, i);
             return;
         }
@@ -102,6 +106,19 @@ bool lf_onLiveAppeared(LiveAc& ac, const SimObjectEvent& e) {
 void lf_appearedOnGround(LiveAc& ac) {
     ac.onGround = true;
     ac.altitudeStep = 0;
+    if (ac.phase == LiveAcPhase::parked) {
+        ac.parkedSlot = static_cast<uint64_t>(gf_weekdayAndHalfHour());
+        const std::string stand = gf_standNameById(ac.standId);
+        if (LOG.value.load()) gf_logLine(fmt::format("{:8}: {:8} parks", stand, ac.callsign));
+        if (auto* candidates = gf_staticCandidates())
+            std::erase_if(*candidates, [&](const StaticCandidate& c) { return c.standId == ac.standId; });
+        for (StaticAc& st : liveTraffic.staticAircraft) {
+            if (st.status != LiveAcStatus::active || st.standId != ac.standId) continue;
+            if (LOG.value.load())
+                gf_logLine(fmt::format("{:8}: {:8} parks over static {} ", stand, ac.callsign, st.callsign));
+            removeAircraftFromSim(st);
+        }
+    }
     ac.takeOffCountdown = 1;
 }
 

@@ -45,6 +45,10 @@ std::string_view lf_name(const std::array<std::string_view, N>& table, int index
 
 AircraftData::AircraftData(const TrafficRecord& record) {
     assignStrings(record);
+    setTypeValues();
+}
+
+void AircraftData::setTypeValues() {
     halfWingspan = gf_getWingspan(type);
     sizeCategory = static_cast<uint32_t>(gf_getTypeCategory(type));
     flareTicks = lf_at(kFlareTicks, sizeCategory);

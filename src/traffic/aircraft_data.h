@@ -32,6 +32,8 @@ struct AircraftData : AircraftStrings {
     explicit AircraftData(const TrafficRecord& record);
 
     void assignStrings(const AircraftStrings& other) { static_cast<AircraftStrings&>(*this) = other; }
+    // Wing span, size category and the category's constants of the current type.
+    void setTypeValues();
 
     bool coupledSearched = false;
     double halfWingspan = 0.0;   // nautical miles

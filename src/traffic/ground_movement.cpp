@@ -1,7 +1,6 @@
 #include "traffic/ground_movement.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -43,8 +42,6 @@ constexpr double kDegPerRatio = 10.0;
 constexpr double kMetresPerRatio = 30.0;
 constexpr double kSharpDegPerRatio = 30.0;
 constexpr int32_t kSharpTurnBoundTicks = 2000;
-// Steady-clock units of parkedSince: 100 ns.
-using ParkedClockUnit = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
 
 uint32_t lf_now() { return trafficTick.load(std::memory_order_relaxed); }
 
@@ -139,10 +136,6 @@ bool gf_hasCurve(const LiveAc& ac) { return !std::isnan(ac.curve.controlEast) &&
 double gf_angleBetweenDeg(double aRad, double bRad) {
     const double d = std::fmod(std::fabs(aRad - bRad), kTwoPi);
     return (d > M_PI ? kTwoPi - d : d) * kRadToDeg;
-}
-
-int64_t gf_parkedClockNow() {
-    return std::chrono::duration_cast<ParkedClockUnit>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void lf_groundStep(LiveAc& ac) {

@@ -17,8 +17,6 @@ bool gf_liesOn(const PathPoint& a, double lat, double lon);
 bool gf_hasCurve(const LiveAc& aircraft);
 // The smallest angle between two directions in radians, in degrees (0..180).
 double gf_angleBetweenDeg(double aRad, double bRad);
-// The steady clock in 100 ns units (parkedSince).
-int64_t gf_parkedClockNow();
 
 // One ground step from the front point F to the second point N (at least two
 // points queued): push-back steps, departures from the stand, curves and mid

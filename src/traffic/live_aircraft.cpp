@@ -82,8 +82,14 @@ bool gf_removePendingByKey(std::deque<CreateAcRequest>& queue, uint32_t key) {
     return queue.size() != before;
 }
 
+void gf_releaseStandMark(const SimAircraft& ac) {
+    if (!ac.isLive() || ac.standId == 0) return;
+    if (ParkStand* stand = gf_standById(ac.standId)) stand->occupied = false;
+}
+
 void removeAircraftFromSim(SimAircraft& ac) {
     if (ac.status == LiveAcStatus::buffer) {
+        gf_releaseStandMark(ac);
         ac.eraseNow = true;
         return;
     }
@@ -94,6 +100,7 @@ void removeAircraftFromSim(SimAircraft& ac) {
     if (ac.status == LiveAcStatus::adding2sim) {
         if (gf_removePendingByKey(liveTraffic.pendingLiveCreations, ac.id) ||
             gf_removePendingByKey(liveTraffic.pendingStaticCreations, ac.id)) {
+            gf_releaseStandMark(ac);
             ac.eraseWithdrawn = true;
             return;
         }
@@ -102,9 +109,7 @@ void removeAircraftFromSim(SimAircraft& ac) {
         ac.removeWhenActive = true;
         return;
     }
-    if (ac.isLive() && ac.standId != 0) {
-        if (ParkStand* stand = gf_standById(ac.standId)) stand->occupied = false;
-    }
+    gf_releaseStandMark(ac);
     ac.status = LiveAcStatus::removingfromsim;
     if (ac.objectId != 0) {
         liveTraffic.removalIds.push_back(ac.objectId);

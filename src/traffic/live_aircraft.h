@@ -118,6 +118,8 @@ StaticAc* gf_findStaticAcByObject(uint32_t objectId);
 
 // Starts the removal of a live or static aircraft from the simulator.
 void removeAircraftFromSim(SimAircraft& aircraft);
+// A live aircraft leaves its stand: the stand's occupied mark is cleared.
+void gf_releaseStandMark(const SimAircraft& aircraft);
 void setParkedConfiguration(SimAircraft& aircraft);
 void gf_setFlaps(SimAircraft& aircraft, uint32_t index);
 void gf_setThrottle(SimAircraft& aircraft, uint32_t index);

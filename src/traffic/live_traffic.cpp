@@ -1,7 +1,9 @@
 #include "traffic/live_traffic.h"
 
+#include "traffic/conflicts.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lookups.h"
+#include "traffic/park_stands.h"
 #include "traffic/traffic_driver.h"
 #include "traffic/udp_readers.h"
 
@@ -91,17 +93,28 @@ std::optional<uint32_t> gf_takeDuplicateCheckId() {
 
 void gf_clearTrafficAndParking() {
     liveTraffic = LiveTraffic{};
+    parkedLiveList.clear();
+    if (auto* candidates = gf_staticCandidates()) candidates->clear();
     currentQnh.store(kStandardQnh);
 }
 
 void gf_clearGhostCallsigns() { liveTraffic.ghostCallsigns.clear(); }
 
-// Until the parking, conflict and collision code lands there is nothing to do
-// for these.
-void gf_removeAircraftAtStand() {}
-void gf_checkDuplicatesOf(uint32_t) {}
-void gf_flushStaticAircraft() {}
-void gf_collisionAvoidanceWithStatic(uint32_t) {}
+void gf_checkDuplicatesOf(uint32_t id) {
+    LiveAc* ac = gf_findLiveAc(id);
+    if (!ac) return;
+    if (!ac->coupledSearched) {
+        gf_standService().searchCoupledCallsign(*ac);
+        ac->coupledSearched = true;
+    }
+    gf_removeSameRegOrCallsign(*ac, ac->onGround);
+}
+
+void gf_collisionAvoidanceWithStatic(uint32_t id) {
+    if (LiveAc* ac = gf_findLiveAc(id)) gf_collisionAvoidanceWithStatic(*ac);
+}
+
+// Until the parking code lands there is nothing to do for this.
 void gf_queueParkedNavLights(bool) {}
 
 // The link to the live-traffic application is lost: every active live

@@ -1,46 +1,53 @@
 #include "traffic/livery_respawn.h"
 
-#include <exception>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "core/geometry.h"
 #include "core/log.h"
-#include "traffic/ground_movement.h"
 #include "traffic/incoming_traffic.h"
-#include "traffic/path_points.h"
 
 namespace vorn {
+namespace {
+
+// Two positions closer than this lie on each other.
+constexpr double kSamePlaceDeg = 1e-8;
+
+bool lf_samePlace(const PathPoint& p, double lat, double lon) {
+    return std::fabs(p.lat - lat) < kSamePlaceDeg && std::fabs(p.lon - lon) < kSamePlaceDeg;
+}
+
+}  // namespace
 
 void liveryRespawn(LiveAc& ac) {
     try {
-        const uint32_t now = trafficTick.load(std::memory_order_relaxed);
-        if (!ac.path.empty()) {
-            if (ac.phase != LiveAcPhase::parked) {
-                PathPoint here = ac.path.front();
-                here.lat = ac.lat;
-                here.lon = ac.lon;
-                here.altitude = ac.altitude;
-                here.roll = ac.bank;
-                here.dueTick = now + 1;
-                if (gf_samePlace(ac.path.front(), here)) ac.path.front().standing = true;
-                ac.path.push_front(here);
-            } else {
-                ac.path.resize(1);
-                PathPoint& parked = ac.path.front();
-                parked.standing = true;
-                parked.track = ac.heading * kRadToDeg;
-                PathPoint here = parked;
-                here.dueTick = now + 1;
-                ac.path.push_front(here);
-            }
+        if (ac.path.empty()) return;
+        const uint32_t next = trafficTick.load() + 1;
+        if (ac.phase != LiveAcPhase::parked) {
+            PathPoint here = ac.path.front();
+            here.lat = ac.lat;
+            here.lon = ac.lon;
+            here.altitude = ac.altitude;
+            here.roll = ac.bank;
+            here.dueTick = next;
+            if (lf_samePlace(ac.path.front(), ac.lat, ac.lon)) ac.path.front().standing = true;
+            ac.path.push_front(here);
+        } else {
+            ac.path.resize(1);
+            PathPoint& front = ac.path.front();
+            front.standing = true;
+            front.track = ac.heading * kRadToDeg;
+            PathPoint copy = front;
+            copy.dueTick = next;
+            ac.path.push_front(copy);
         }
         ac.status = LiveAcStatus::liveryrespawn;
         ac.respawnHeading = ac.heading;
-        if (ac.objectId != 0) {
+        if (ac.objectId != 0)
             liveTraffic.removalIds.push_back(ac.objectId);
-        } else {
+        else
             gf_logLine(fmt::format("{} removing act {} with objectid=0 ?", "liveryRespawn", gf_liveAcText(ac)));
-        }
     } catch (const std::exception& e) {
         gf_logLine(fmt::format("{}: {}", "liveryRespawn", e.what()));
     }

@@ -1,12 +1,11 @@
 #pragma once
-// The livery respawn of a live aircraft: its object is removed and the
-// aircraft is created again, where it is, under a new livery.
+// A live aircraft that is created again under another livery: its object is
+// removed and, when the simulator reports it gone, it goes back to buffer and
+// is spawned anew from where it is.
 #include "traffic/live_aircraft.h"
 
 namespace vorn {
 
-// Keeps the aircraft's place and heading in its queue, sets the status
-// liveryrespawn and queues the removal of its object.
 void liveryRespawn(LiveAc& aircraft);
 
 }  // namespace vorn

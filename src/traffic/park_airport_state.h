@@ -13,6 +13,7 @@ struct ParkAirportPlace {
     std::string code;
     LatLon position;     // degrees
     double elevationFt = 0.0;
+    std::string iata;    // the IATA code; empty when unknown
 };
 
 // A copy of the current park airport; empty while none is set.

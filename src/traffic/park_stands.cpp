@@ -1,12 +1,14 @@
 #include "traffic/park_stands.h"
 
+#include "core/time_text.h"
 #include "traffic/live_aircraft.h"
 
 namespace vorn {
 namespace {
 
-// gf_nearestStand looks this far around a position.
-constexpr double kNearestStandNm = 0.029697624190064796;  // 55 m
+// The nearest stand to a position counts within this distance (55 m).
+constexpr double kNearestStandNm = 0.029697624190064796;
+constexpr uint32_t kHalfHoursPerDay = 48;
 
 class NoParkAirport final : public StandService {
 public:
@@ -18,9 +20,10 @@ StandService* gService = &gNoParkAirport;
 
 }  // namespace
 
-void gf_setStandService(StandService* service) { gService = service ? service : &gNoParkAirport; }
+uint32_t standLearnedUpdates = 0;
+uint32_t standLearnedChanges = 0;
 
-StandService& gf_standService() { return *gService; }
+void gf_setStandService(StandService* service) { gService = service ? service : &gNoParkAirport; }
 
 std::vector<ParkStand>* gf_parkStands() { return gService->stands(); }
 
@@ -32,14 +35,37 @@ ParkStand* gf_standById(uint32_t id) {
     return nullptr;
 }
 
-ParkStand* StandService::findStandNear(const LatLon& position, const LiveAc& aircraft, double searchNm, bool) {
+// --- spawning, static parking and stand bookkeeping ---
+
+bool StandService::recordStandOption(ParkStand& stand, const LiveAc&, const std::string& key,
+                                     int64_t weekdayAndHalfHour) {
+    const int32_t halfHour = gf_halfHourOf(weekdayAndHalfHour);
+    if (halfHour < 0 || static_cast<uint32_t>(halfHour) >= kHalfHoursPerDay) return false;
+    StandOption option;
+    option.key = key;
+    option.slots = uint64_t{1} << halfHour;
+    option.optionId = static_cast<uint32_t>(stand.options.size() + 1);
+    option.weekday = static_cast<uint32_t>(gf_weekdayOf(weekdayAndHalfHour));
+    option.kind = kSoftOption;
+    stand.options.push_back(std::move(option));
+    return true;
+}
+
+bool StandService::learnStandOption(ParkStand&, const LiveAc&, int64_t) { return false; }
+
+void StandService::searchCoupledCallsign(LiveAc&) {}
+
+StandService& gf_standService() { return *gService; }
+
+std::vector<StaticCandidate>* gf_staticCandidates() { return gService->staticCandidates(); }
+
+ParkStand* StandService::findStandNear(const LatLon& position, const LiveAc&, double searchNm, bool) {
     auto* all = stands();
     if (!all) return nullptr;
     ParkStand* best = nullptr;
     double bestNm = searchNm;
     for (ParkStand& s : *all) {
         if (s.occupied) continue;
-        if (s.radiusNm > 0 && aircraft.halfWingspan > s.radiusNm) continue;
         const double d = gf_distanceNm(position, s.position);
         if (d <= bestNm) {
             bestNm = d;
@@ -68,6 +94,14 @@ ParkStand* gf_findStandNear(const LatLon& position, const LiveAc& aircraft, doub
     return gService->findStandNear(position, aircraft, searchNm, wide);
 }
 
-std::string gf_nearestStand(const LatLon& position) { return gService->nearestStand(position); }
+ParkStand* gf_standByName(const std::string& name) {
+    auto* stands = gf_parkStands();
+    if (!stands || name.empty()) return nullptr;
+    for (ParkStand& s : *stands)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+std::string gf_nearestStandName(const LatLon& position) { return gService->nearestStand(position); }
 
 }  // namespace vorn

@@ -18,8 +18,9 @@
 #include "traffic/flight_movement.h"
 #include "traffic/ground_movement.h"
 #include "traffic/stand_arrival.h"
-#include "traffic/stand_bookkeeping_seam.h"
+#include "traffic/stand_bookkeeping.h"
 #include "traffic/stand_learning.h"
+#include "traffic/steady_time.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/park_stands.h"
 
@@ -102,12 +103,6 @@ double lf_bearing(const PathPoint& from, const PathPoint& to) {
 double lf_distance(const PathPoint& a, const PathPoint& b) { return gf_distanceNm(a.lat, a.lon, b.lat, b.lon); }
 
 bool lf_isRotorcraft(const LiveAc& ac) { return ac.sizeCategory == static_cast<uint32_t>(SizeCategory::Rotorcraft); }
-
-int64_t lf_steadyNow100ns() {
-    return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // A due tick later than the one before it.
 void lf_after(PathPoint& p, const PathPoint& before) {
@@ -330,7 +325,7 @@ bool lf_checkArrivedAtStand(LiveAc& ac, PathPoint& p) {
             return false;
         }
     } else {
-        ac.parkedSince = lf_steadyNow100ns();
+        ac.parkedSince = gf_steadyNow();
         if (ac.lastStandDistance <= 0) {
             ac.firstStandDistance = ac.lastStandDistance = d;
             ac.standSettleCount = 0;

@@ -48,6 +48,8 @@ SimRequests* gRequests = &gSimConnectRequests;
 
 }  // namespace
 
+UserAircraftData SimRequests::requestUserAcPosition() { return gf_requestUserAcPosition(); }
+
 void gf_setSimRequests(SimRequests* requests) { gRequests = requests ? requests : &gSimConnectRequests; }
 SimRequests& gf_simRequests() { return *gRequests; }
 

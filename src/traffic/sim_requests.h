@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "simlink/sim_state.h"
+
 namespace vorn {
 
 class SimRequests {
@@ -20,6 +22,9 @@ public:
     virtual bool setFlightPlan(uint32_t objectId, const std::string& path) = 0;
     // The object's spoiler handle and both throttle levers, in percent (definition 401).
     virtual bool setSpoilersThrottles(uint32_t objectId, double spoilerPercent, double throttlePercent) = 0;
+    // Asks for the user aircraft's position (the reply comes later) and gives
+    // the latest one; the program's is gf_requestUserAcPosition.
+    virtual UserAircraftData requestUserAcPosition();
 };
 
 // nullptr puts the SimConnect requests back.

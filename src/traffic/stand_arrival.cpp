@@ -13,7 +13,9 @@
 #include "traffic/flight_movement.h"
 #include "traffic/path_points.h"
 #include "traffic/park_stands.h"
-#include "traffic/stand_bookkeeping_seam.h"
+#include "traffic/conflicts.h"
+#include "traffic/stand_bookkeeping.h"
+#include "traffic/steady_time.h"
 
 namespace vorn {
 namespace {
@@ -129,7 +131,7 @@ void lf_arriveAtStand(LiveAc& ac) {
     ac.parkedSlot = static_cast<uint64_t>(slot);
     if (ac.towed && lf_logOn()) gf_logLine(fmt::format("          towed aircraft {} parks", gf_liveAcText(ac)));
     if (!ac.path.empty()) ac.path.front().standing = true;
-    ac.parkedSince = gf_parkedClockNow();
+    ac.parkedSince = gf_steadyNow();
     ac.firstStandDistance = 0;
     ac.lastStandDistance = 0;
     ac.standSettleCount = 0;

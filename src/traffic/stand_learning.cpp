@@ -6,7 +6,7 @@
 #include "core/time_text.h"
 #include "traffic/park_airport_state.h"
 #include "traffic/park_stands.h"
-#include "traffic/stand_bookkeeping_seam.h"
+#include "traffic/stand_bookkeeping.h"
 
 namespace vorn {
 namespace {

@@ -6,9 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "aircraft/livery_matching.h"
-#include "aircraft/livery_tables.h"
-#include "aircraft/matching_bookkeeping.h"
+#include "aircraft/dbase_regcodes.h"
 #include "core/geometry.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -19,7 +17,10 @@
 #include "traffic/loop_state.h"
 #include "traffic/park_airport_state.h"
 #include "traffic/path_points.h"
+#include "traffic/park_stands.h"
 #include "traffic/sim_requests.h"
+#include "traffic/spawning.h"
+#include "traffic/static_parking.h"
 #include "traffic/tcp_link.h"
 
 namespace vorn {
@@ -53,48 +54,6 @@ bool lf_onParkGround(double altitudeFt) {
     return altitudeFt > 0 && altitudeFt < kLowAltitudeFt &&
            std::fabs(altitudeFt - lf_parkElevation()) <= kParkElevationBandFt;
 }
-
-// The livery of an aircraft about to be created: the title an earlier
-// creation request under its id asked for, else the matching's choice. No
-// livery: the aircraft is listed as unmatched (with a registration) and
-// erased; false then. The title is recorded under the id, which is also the
-// creation request's key.
-bool lf_spawnLivery(LiveAc& ac) {
-    if (!ac.liveryTitle.empty()) return true;
-    const TitleView requested = gf_getRequestedLiveryTitle(static_cast<int32_t>(ac.id));
-    if (!requested.empty()) {
-        ac.liveryTitle = std::string(requested);
-        ac.fsltlLivery = requested.find(kFsltlMark) != std::string_view::npos;
-        return true;
-    }
-    gf_matchLiveryLiveAc(ac);
-    if (ac.liveryTitle.empty()) {
-        if (!ac.registration.empty()) gf_addUnmatchedAircraft(gf_airlineTypeText(ac) + " " + ac.registration);
-        ac.eraseNow = true;
-        return false;
-    }
-    gf_recordRequestedLiveryTitle(static_cast<int32_t>(ac.id), lf_findTitleView(ac.liveryTitle));
-    return true;
-}
-
-}  // namespace
-
-// Until the spawning code lands: a buffered aircraft with a callsign is made
-// ready for its creation request when its first position comes due.
-void lf_trySpawn(LiveAc& ac) {
-    if (ac.path.empty() || ac.callsign.empty()) return;
-    if (gf_ticksSince(lf_tick(), ac.path.front().dueTick) < 0) return;
-    if (!lf_spawnLivery(ac)) return;
-    const PathPoint& p = ac.path.front();
-    ac.lat = p.lat;
-    ac.lon = p.lon;
-    ac.altitude = p.altitude;
-    ac.heading = (p.trueHeading ? *p.trueHeading : p.track * kDegToRad);
-    ac.status = LiveAcStatus::adding2sim;
-    liveTraffic.spawnedIds.push_back(ac.id);
-}
-
-namespace {
 
 void lf_handOverPositions() {
     std::unique_lock lock(simQueueMutex, std::try_to_lock);
@@ -149,6 +108,8 @@ void lf_releaseSimRequests() {
         gf_queueCreateAc(liveTraffic.pendingStaticCreations.front());
         liveTraffic.pendingStaticCreations.pop_front();
     }
+    if (const auto* candidates = gf_staticCandidates(); candidates && !candidates->empty())
+        gf_parkNextStaticCandidate();
 }
 
 void lf_processIncoming(TrafficRecord& record) {
@@ -183,6 +144,7 @@ void lf_processIncoming(TrafficRecord& record) {
         }
     }
     if (ac->status == LiveAcStatus::buffer && lf_onParkGround(record.altitude)) return;
+    if (!lf_checkRespawn(*ac, record)) return;
     ac->lastRecordTime = record.timestamp;
     try {
         decodeExisting(*ac, record.point());
@@ -193,9 +155,11 @@ void lf_processIncoming(TrafficRecord& record) {
 }
 
 void lf_completeAndCreate(TrafficRecord& record) {
-    // Until the registration database lands, only a type the aircraft
-    // database knows makes an aircraft.
-    if (record.type.empty() || !gf_isKnownType(record.type)) return;
+    const auto entry = record.registration.empty() ? std::nullopt : gf_findDbaseRegcode(record.registration);
+    if (record.type.empty() && entry) record.type = entry->type;
+    if (gf_isKnownType(record.type)) return lf_newLiveAc(record);
+    if (!entry || entry->type.empty()) return;
+    record.type = entry->type;
     lf_newLiveAc(record);
 }
 
@@ -229,7 +193,7 @@ void lf_requestAcInRange() {
     }
     if (tick % kInRangeTicks == 0) {
         gf_sendOwnPosition();
-        userAircraft = gf_requestUserAcPosition();
+        userAircraft = gf_simRequests().requestUserAcPosition();
     }
 }
 

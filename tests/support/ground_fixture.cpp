@@ -11,7 +11,6 @@
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_traffic.h"
 #include "traffic/park_airport_state.h"
-#include "traffic/stand_bookkeeping_seam.h"
 
 namespace vorn::test {
 
@@ -33,7 +32,6 @@ ParkStand* GroundStands::findStandNear(const LatLon& position, const LiveAc& air
 void GroundTest::SetUp() {
     gf_clearTrafficAndParking();
     gf_resetSimQueues();
-    recordedStandOptions.clear();
     trafficTick.store(kStartTick);
     userAircraft = {};
     for (BoolParameter* o : {static_cast<BoolParameter*>(&LEARN_SOFT), static_cast<BoolParameter*>(&STRAIGHT_PBS_ONLY), &RANDOM})
@@ -47,7 +45,6 @@ void GroundTest::TearDown() {
     delete stands;
     gf_clearTrafficAndParking();
     gf_resetSimQueues();
-    recordedStandOptions.clear();
     trafficTick.store(0);
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "aircraft/liveries.h"
 #include "aircraft/livery_tables.h"
@@ -16,6 +17,8 @@
 #include "traffic/live_aircraft.h"
 #include "traffic/live_traffic.h"
 #include "traffic/park_airport_state.h"
+#include "traffic/static_parking.h"
+#include "traffic/steady_time.h"
 #include "traffic/traffic_driver.h"
 #include "traffic/udp_readers.h"
 
@@ -126,6 +129,8 @@ bool FakeSimulator::setSpoilersThrottles(uint32_t objectId, double spoilerPercen
     return true;
 }
 
+UserAircraftData FakeSimulator::requestUserAcPosition() { return user; }
+
 std::vector<ParkStand> gf_standRow(LatLon position, uint32_t count, const std::string& prefix) {
     std::vector<ParkStand> row;
     for (uint32_t i = 0; i < count; ++i) {
@@ -142,7 +147,7 @@ std::vector<ParkStand> gf_standRow(LatLon position, uint32_t count, const std::s
 
 FakeParkAirport::FakeParkAirport(LatLon position, double elevationFt) : stands_(gf_standRow(position, 6, "A")) {
     gf_setStandService(this);
-    gf_setTrafficParkAirport(ParkAirportPlace{"TEST", position, elevationFt});
+    gf_setTrafficParkAirport(ParkAirportPlace{code, position, elevationFt, iata});
     trafficReader.referenceElevation = elevationFt;
 }
 
@@ -186,8 +191,23 @@ std::unique_ptr<FakeTypeData> gf_fakeAircraftDatabase() {
     });
 }
 
+namespace {
+
+// The steady clock of the harness: 10 ms a tick.
+int64_t lf_tickClock() { return static_cast<int64_t>(trafficTick.load()) * 100'000; }
+
+}  // namespace
+
 TrafficHarness::TrafficHarness(LatLon reference, double range) : types(gf_fakeAircraftDatabase()), input_(reference) {
     rangeNm.store(range);
+    sim.user.latitude = reference.lat;
+    sim.user.longitude = reference.lon;
+    sim.user.altitude = 30000;
+    sim.user.altAboveGround = 30000;
+    userAircraft = sim.user;
+    userOnGround.store(false);
+    gf_setSteadyClock(&lf_tickClock);
+    gf_setStaticIdCounter(0);
     gf_seedRandom(1);
     gf_clearTrafficAndParking();
     gf_reserveTrafficVectors();
@@ -200,6 +220,14 @@ TrafficHarness::TrafficHarness(LatLon reference, double range) : types(gf_fakeAi
 TrafficHarness::~TrafficHarness() {
     gf_clearTrafficAndParking();
     trafficTick.store(0);
+    gf_setSteadyClock(nullptr);
+    for (const std::string& r : registrations_) dbaseRegcodes.erase(r);
+    userAircraft = {};
+}
+
+void TrafficHarness::addRegistration(const std::string& registration, const RegcodeRecord& record) {
+    dbaseRegcodes[registration] = record;
+    registrations_.push_back(registration);
 }
 
 void TrafficHarness::addTraffic(double offsetSeconds, std::string datagram) {
@@ -310,6 +338,21 @@ void TrafficHarness::checkInvariants() {
         if (sim.objects.count(id) || removing.count(id) || announced.count(id)) continue;
         note(fmt::format("record object {} not in the simulator", id));
     }
+    if (!checkStands) return;
+    // One aircraft per stand: parked or placed aircraft that stay.
+    std::map<uint32_t, std::vector<std::string>> onStand;
+    const auto staying = [](const SimAircraft& ac) {
+        return (ac.status == LiveAcStatus::adding2sim || ac.status == LiveAcStatus::active) && !ac.removeWhenActive &&
+               !ac.eraseNow && !ac.eraseWithdrawn && ac.standId != 0;
+    };
+    for (const LiveAc& ac : liveTraffic.liveAircraft)
+        if (staying(ac) && (ac.phase == LiveAcPhase::parked || ac.phase == LiveAcPhase::parking))
+            onStand[ac.standId].push_back(ac.callsign);
+    for (const StaticAc& ac : liveTraffic.staticAircraft)
+        if (staying(ac)) onStand[ac.standId].push_back(ac.callsign);
+    for (const auto& [stand, callsigns] : onStand)
+        if (callsigns.size() > 1)
+            note(fmt::format("stand {} holds {}", stand, fmt::join(callsigns, ", ")));
 }
 
 }  // namespace vorn::test

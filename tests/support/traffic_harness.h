@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "aircraft/aircraft_database.h"
 #include "simlink/sim_queues.h"
 #include "support/traffic_input.h"
 #include "traffic/park_stands.h"
@@ -43,12 +44,15 @@ public:
     bool allLightsToggle(uint32_t objectId) override;
     bool setFlightPlan(uint32_t objectId, const std::string& path) override;
     bool setSpoilersThrottles(uint32_t objectId, double spoilerPercent, double throttlePercent) override;
+    UserAircraftData requestUserAcPosition() override;
 
     // Fault switches.
     std::set<std::string> refusedTitles;
     uint32_t appearDelayTicks = 0;
     bool loseRemovalReports = false;
     double parkElevationFt = 0.0;
+    // What the user-position request gives.
+    UserAircraftData user;
 
     std::map<uint32_t, FakeObject> objects;
     std::vector<ClientEventRequest> clientEvents;
@@ -82,6 +86,15 @@ public:
     FakeParkAirport(LatLon position, double elevationFt);
     ~FakeParkAirport() override;
     std::vector<ParkStand>* stands() override { return &stands_; }
+    std::vector<StaticCandidate>* staticCandidates() override { return &candidates; }
+    std::string reservedStand() override { return reserved; }
+    int32_t maxParkedAircraft() override { return maxParked; }
+
+    std::vector<StaticCandidate> candidates;
+    std::string reserved;
+    int32_t maxParked = 0;
+    std::string code = "TEST";
+    std::string iata = "TST";
 
 private:
     std::vector<ParkStand> stands_;
@@ -120,6 +133,10 @@ public:
     bool runUntilEmpty(uint32_t limitTicks);
     uint32_t tick() const;
     bool trafficLeft() const { return !traffic_.empty(); }
+    // A record of the registration database until the harness ends.
+    void addRegistration(const std::string& registration, const RegcodeRecord& record);
+    // Stands that hold more than one aircraft at some tick (checked after each).
+    bool checkStands = true;
 
     bool paused = false;
     FakeSimulator sim;
@@ -134,6 +151,7 @@ private:
     std::multimap<double, std::string> traffic_;
     // id -> (tick it entered adding2sim, most creations ahead of it since)
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> addingSince_;
+    std::vector<std::string> registrations_;
 };
 
 }  // namespace vorn::test

@@ -23,8 +23,8 @@ TEST(GeneratedTraffic, ShippedTrajectoriesParseAndKeepGroundAtTheParkAirport) {
         bool groundExpected;
     };
     const std::vector<Case> cases = {
-        {"arrival.traj", ParkAirportPlace{"EDDF", {50.0379, 8.5622}, 364}, true},
-        {"departure.traj", ParkAirportPlace{"LSZH", {47.4647, 8.5492}, 1417}, true},
+        {"arrival.traj", ParkAirportPlace{"EDDF", {50.0379, 8.5622}, 364, "FRA"}, true},
+        {"departure.traj", ParkAirportPlace{"LSZH", {47.4647, 8.5492}, 1417, "ZRH"}, true},
         {"overflight.traj", std::nullopt, false},
         {"helicopter.traj", std::nullopt, false},
     };

@@ -40,6 +40,13 @@ std::string lf_report(uint32_t id, const std::string& callsign, double timestamp
                                       timestamp);
 }
 
+// Two reports of a flight 5 s apart: a newborn needs more than one point.
+void lf_addFlight(TrafficHarness& h, double at, uint32_t id, const std::string& callsign, double timestamp,
+                  double latOffset = 0.0, const std::string& type = "A320") {
+    h.addTraffic(at, lf_report(id, callsign, timestamp, latOffset, 250.0, 90.0, type));
+    h.addTraffic(at + 5.0, lf_report(id, callsign, timestamp + 5.0, latOffset + 0.005, 250.0, 90.0, type));
+}
+
 LiveAc& lf_live(uint32_t id) {
     LiveAc* ac = gf_findLiveAc(id);
     if (!ac) throw std::runtime_error(fmt::format("no live aircraft {}", id));
@@ -90,6 +97,8 @@ TEST(LifeCycle, ArrivalWithDelayedAppearancesAndAPausedSimulationEndsClean) {
     h.park = std::make_unique<test::FakeParkAirport>(eddf, 364.0);
     h.sim.parkElevationFt = 364.0;
     h.sim.appearDelayTicks = 100;  // within the adding2sim bound (50 + 100 + 200 < 400)
+    // The arrival stops at its stand: it waits a minute for more reports, then goes.
+    MAX_HOLDING_MINUTES.value.store(1);
     const auto scripts = std::filesystem::path(CORVANE_SOURCE_DIR) / "tools" / "realtraffic_standin" / "scripts";
     for (const char* name : {"arrival.traj", "helicopter.traj"}) {
         for (const auto& e : rtstandin::generateTraffic(rtstandin::readTrajectoryFile(scripts / name), 1.7e9))
@@ -105,6 +114,7 @@ TEST(LifeCycle, ArrivalWithDelayedAppearancesAndAPausedSimulationEndsClean) {
     EXPECT_TRUE(h.violations.empty()) << h.violations.front();
     EXPECT_GE(h.sim.creations.size(), 1u);
     EXPECT_GT(h.sim.positionSets, 1000u);
+    MAX_HOLDING_MINUTES.value.store(MAX_HOLDING_MINUTES.defaultValue);
 }
 
 TEST(LifeCycle, PacingLiveCreationFirstThenStaticOneRemovalPerTenTicks) {
@@ -135,7 +145,7 @@ TEST(LifeCycle, PacingLiveCreationFirstThenStaticOneRemovalPerTenTicks) {
 
 TEST(LifeCycle, ActivationTwoHundredStepsWithTwoToggles) {
     TrafficHarness h(kCentre);
-    h.addTraffic(0.0, lf_report(30001, "DLH1", 1000.0));
+    lf_addFlight(h, 0.0, 30001, "DLH1", 1000.0);
     uint32_t appearedAt = 0;
     for (int i = 0; i < 10000 && !appearedAt; ++i) {
         h.run(1);
@@ -152,17 +162,20 @@ TEST(LifeCycle, ActivationTwoHundredStepsWithTwoToggles) {
     EXPECT_EQ(lf_live(30001).cgHeight, 8.0);  // the static data arrived meanwhile
     ASSERT_EQ(h.sim.toggles.size(), 2u);
     EXPECT_EQ(h.sim.toggles[1].first - h.sim.toggles[0].first, 50u);
-    // The starting configuration: the seven lights.
-    const auto sent = std::count_if(h.sim.clientEvents.begin(), h.sim.clientEvents.end(), [&](const auto& e) {
-        return e.objectId == lf_live(30001).objectId && e.eventId >= 207 && e.eventId <= 213;
-    });
-    EXPECT_EQ(sent, 7);
+    // The starting configuration: the seven lights, before the flight step's
+    // (the first point is due in the same tick).
+    std::vector<uint32_t> lights;
+    for (const ClientEventRequest& e : h.sim.clientEvents)
+        if (e.objectId == lf_live(30001).objectId && e.eventId >= 207 && e.eventId <= 213) lights.push_back(e.eventId);
+    ASSERT_GE(lights.size(), 7u);
+    lights.resize(7);
+    EXPECT_EQ(lights, (std::vector<uint32_t>{208, 207, 211, 209, 210, 213, 212}));
     EXPECT_TRUE(h.violations.empty()) << h.violations.front();
 }
 
 TEST(LifeCycle, RemovalDuringActivationHappensRightAfterIt) {
     TrafficHarness h(kCentre);
-    h.addTraffic(0.0, lf_report(30002, "DLH2", 1000.0));
+    lf_addFlight(h, 0.0, 30002, "DLH2", 1000.0);
     for (int i = 0; i < 10000 && liveTraffic.appearedObjects.empty(); ++i) h.run(1);
     ASSERT_FALSE(liveTraffic.appearedObjects.empty());
     h.run(20);
@@ -201,12 +214,9 @@ TEST(LifeCycle, LostLinkRemovesEveryLiveAircraft) {
 TEST(LifeCycle, SpawnedAircraftGetsTheMatchedTitleAndARefusedTitleIsNeverAskedForAgain) {
     TrafficHarness h(kCentre);
     h.sim.refusedTitles = {"ZZZ A320 livery"};
-    h.addTraffic(0.0, lf_report(30003, "DLH3", 1000.0));
-    // The harness has no simulator connection for the user aircraft: its
-    // first request fails and asks the run to stop. A stopping run ignores
-    // refusals, so the run goes on here.
+    lf_addFlight(h, 0.0, 30003, "DLH3", 1000.0);
     h.run(1);
-    stopRequested.store(false);
+    EXPECT_FALSE(stopRequested.load());  // the user-position request is the fake simulator's
     for (int i = 0; i < 10000 && h.sim.creations.empty(); ++i) h.run(1);
     h.run(2);
     ASSERT_EQ(h.sim.creations.size(), 1u);
@@ -218,8 +228,8 @@ TEST(LifeCycle, SpawnedAircraftGetsTheMatchedTitleAndARefusedTitleIsNeverAskedFo
     // Another A320 finds no other livery: it is listed as unmatched and never
     // created; a B738 is created under its own matched title.
     const double later = h.tick() * 0.01 + 1.0;  // seconds, 10 ms ticks
-    h.addTraffic(later, lf_report(30005, "DLH5", 1000.0 + later));
-    h.addTraffic(later, lf_report(30006, "DLH6", 1000.0 + later, 0.01, 250.0, 90.0, "B738"));
+    lf_addFlight(h, later, 30005, "DLH5", 1000.0 + later);
+    lf_addFlight(h, later, 30006, "DLH6", 1000.0 + later, 0.01, "B738");
     for (int i = 0; i < 10000 && h.sim.objects.empty(); ++i) h.run(1);
     for (const CreateAcRequest& c : h.sim.creations) EXPECT_NE(c.key, 30005u);
     EXPECT_EQ(gf_findLiveAc(30005), nullptr);
@@ -411,7 +421,7 @@ TEST(LifeCycle, OrphanObjectsAreRemoved) {
     gf_pushSimObjectEvent({700, 99999, 0, SimObjectEventKind::OwnLiveAppeared, 0, 0});
     h.sim.objects[700] = {99999, "GHOST", "", 0, 0, 0, false};
     // An aircraft that appears after its record is gone.
-    h.addTraffic(0.0, lf_report(30020, "GONE1", 1000.0));
+    lf_addFlight(h, 0.0, 30020, "GONE1", 1000.0);
     for (int i = 0; i < 10000 && liveTraffic.appearedObjects.size() < 1; ++i) h.run(1);
     ASSERT_EQ(liveTraffic.appearedObjects.size(), 1u);
     const uint32_t gone = liveTraffic.appearedObjects.front().objectId;
@@ -440,7 +450,7 @@ TEST(LifeCycle, OrphanObjectsAreRemoved) {
 TEST(LifeCycle, TickCounterWrapsSafely) {
     TrafficHarness h(kCentre);
     trafficTick.store(UINT32_MAX - 1000);
-    h.addTraffic(0.0, lf_report(30030, "WRAP1", 1000.0));
+    lf_addFlight(h, 0.0, 30030, "WRAP1", 1000.0);
     // Queued near the top, due after the wrap: spawned 30 s later, not at once.
     h.run(10);
     ASSERT_NE(gf_findLiveAc(30030), nullptr);

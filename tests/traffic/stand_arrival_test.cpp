@@ -10,7 +10,6 @@
 #include "traffic/ground_movement.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/stand_arrival.h"
-#include "traffic/stand_bookkeeping_seam.h"
 
 namespace vorn {
 namespace {
@@ -123,7 +122,8 @@ TEST_F(Parking, WithinTwoMetresTheAircraftParksAndBeyondItTaxisOn) {
         liveTraffic.liveAircraft.clear();
         liveTraffic.duplicateCheckIds.clear();
         liveTraffic.idSlots.clear();
-        recordedStandOptions.clear();
+        stand2().options.clear();
+        stand2().optionByAircraft.clear();
         stand2().occupied = false;
         (void)takeEvents();
         LiveAc& ac = drivingIntoStand2(20001, metres);
@@ -134,7 +134,7 @@ TEST_F(Parking, WithinTwoMetresTheAircraftParksAndBeyondItTaxisOn) {
             EXPECT_EQ(ac.previousPhase, LiveAcPhase::parking);
             EXPECT_FALSE(stand2().occupied);
             EXPECT_TRUE(events.empty());
-            EXPECT_TRUE(recordedStandOptions.empty());
+            EXPECT_TRUE(stand2().options.empty());
             continue;
         }
         EXPECT_EQ(ac.phase, LiveAcPhase::parked);
@@ -146,9 +146,8 @@ TEST_F(Parking, WithinTwoMetresTheAircraftParksAndBeyondItTaxisOn) {
         EXPECT_EQ(test::gf_eventValue(events, kClientEngineAutoShutdown), 0);
         EXPECT_EQ(test::gf_eventValue(events, kClientBeaconLightsSet), 0);
         EXPECT_EQ(test::gf_eventValue(events, kClientLogoLightsSet), 1);
-        ASSERT_EQ(recordedStandOptions.size(), 1u);
-        EXPECT_EQ(recordedStandOptions[0].standId, 2u);
-        EXPECT_FALSE(recordedStandOptions[0].mapFlag);
+        ASSERT_EQ(stand2().options.size(), 1u);
+        EXPECT_EQ(stand2().options[0].key, ac.registration);
         EXPECT_EQ(liveTraffic.duplicateCheckIds.back(), 20001u);
         EXPECT_EQ(liveTraffic.idSlots.size(), 1u);
     }
@@ -167,7 +166,7 @@ TEST_F(Parking, NoStandOptionWithoutAnAirlineOrForACargoMismatch) {
         ac.cargo = c.cargo;
         lf_arriveAtStand(ac);
         EXPECT_EQ(ac.phase, LiveAcPhase::parked);
-        EXPECT_TRUE(recordedStandOptions.empty());
+        EXPECT_TRUE(stand2().options.empty());
         EXPECT_TRUE(liveTraffic.idSlots.empty());
     }
 }

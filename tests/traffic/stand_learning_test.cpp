@@ -1,6 +1,8 @@
 // Soft learning of stands from aircraft leaving the park airport, and the
 // livery respawn of a live aircraft.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include "support/ground_fixture.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/livery_respawn.h"
-#include "traffic/stand_bookkeeping_seam.h"
 #include "traffic/stand_learning.h"
 
 namespace vorn {
@@ -18,6 +19,21 @@ namespace {
 using test::GroundTest;
 
 using StandLearning = GroundTest;
+
+// The stand options recorded so far: (stand id, option).
+std::vector<std::pair<uint32_t, StandOption>> lf_options(std::vector<ParkStand>& stands) {
+    std::vector<std::pair<uint32_t, StandOption>> all;
+    for (const ParkStand& s : stands)
+        for (const StandOption& o : s.options) all.emplace_back(s.id, o);
+    return all;
+}
+
+void lf_clearOptions(std::vector<ParkStand>& stands) {
+    for (ParkStand& s : stands) {
+        s.options.clear();
+        s.optionByAircraft.clear();
+    }
+}
 
 bool lf_hasIdSlot(uint32_t id) {
     return std::any_of(liveTraffic.idSlots.begin(), liveTraffic.idSlots.end(),
@@ -43,7 +59,7 @@ TEST_F(StandLearning, AKnownStandIsRecordedElseAChosenOneWithinTheRateLimit) {
         SCOPED_TRACE(c.what);
         liveTraffic.liveAircraft.clear();
         liveTraffic.idSlots.clear();
-        recordedStandOptions.clear();
+        lf_clearOptions(stands->stands_);
         stands->knowing = c.knowing < 0 ? nullptr : &stands->stands_[c.knowing];
         stands->chosen = c.chosen < 0 ? nullptr : &stands->stands_[c.chosen];
         stands->usedAround = c.usedAround;
@@ -52,13 +68,14 @@ TEST_F(StandLearning, AKnownStandIsRecordedElseAChosenOneWithinTheRateLimit) {
         const int64_t slot = gf_packWeekdayAndHalfHour(3, 20);
         if (c.rateLimited) lf_rateLimitById(ac.id, 19, true);
         lf_learnKnownStand(ac, slot, true);
+        const auto options = lf_options(stands->stands_);
         if (c.recordedOn == 0) {
-            EXPECT_TRUE(recordedStandOptions.empty());
+            EXPECT_TRUE(options.empty());
         } else {
-            ASSERT_EQ(recordedStandOptions.size(), 1u);
-            EXPECT_EQ(recordedStandOptions[0].standId, static_cast<uint32_t>(c.recordedOn));
-            EXPECT_EQ(recordedStandOptions[0].weekdayAndHalfHour, slot);
-            EXPECT_TRUE(recordedStandOptions[0].mapFlag);
+            ASSERT_EQ(options.size(), 1u);
+            EXPECT_EQ(options[0].first, static_cast<uint32_t>(c.recordedOn));
+            EXPECT_EQ(options[0].second.weekday, 3u);
+            EXPECT_EQ(options[0].second.slots, uint64_t{1} << 20);
         }
         EXPECT_EQ(lf_hasIdSlot(ac.id), c.idSlot);
         if (c.recordedOn == 3) {
@@ -90,7 +107,7 @@ TEST_F(StandLearning, OnlyLowNearAndStandlessAircraftLearnOnLeaving) {
         SCOPED_TRACE(c.what);
         liveTraffic.liveAircraft.clear();
         liveTraffic.idSlots.clear();
-        recordedStandOptions.clear();
+        lf_clearOptions(stands->stands_);
         LEARN_SOFT.value.store(c.learnSoft);
         stands->softLearning = c.allowed;
         stands->chosen = &stands->stands_[0];
@@ -98,10 +115,7 @@ TEST_F(StandLearning, OnlyLowNearAndStandlessAircraftLearnOnLeaving) {
         ac.heightAboveGround = c.heightFt;
         ac.standId = c.standId;
         lf_learnStandOnLeaving(ac, c.notFlying);
-        ASSERT_EQ(recordedStandOptions.size(), c.learns ? 1u : 0u);
-        if (c.learns) {
-            EXPECT_EQ(recordedStandOptions[0].mapFlag, !c.notFlying);
-        }
+        EXPECT_EQ(lf_options(stands->stands_).size(), c.learns ? 1u : 0u);
     }
 }
 

@@ -22,9 +22,9 @@ using test::datagramWith;
 
 // A park airport 1 NM north of the recorded position, at 1470 ft.
 const ParkAirportPlace kNearPark{"KXYZ", {test::kRealDatagramPosition.lat + 1.0 / 60, test::kRealDatagramPosition.lon},
-                                 1470.0};
+                                 1470.0, ""};
 const ParkAirportPlace kFarPark{"KFAR", {test::kRealDatagramPosition.lat + 10.0 / 60, test::kRealDatagramPosition.lon},
-                                1470.0};
+                                1470.0, ""};
 
 enum class Park { None, Near, Far };
 
