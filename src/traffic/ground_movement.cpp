@@ -43,8 +43,6 @@ constexpr double kMetresPerRatio = 30.0;
 constexpr double kSharpDegPerRatio = 30.0;
 constexpr int32_t kSharpTurnBoundTicks = 2000;
 
-uint32_t lf_now() { return trafficTick.load(std::memory_order_relaxed); }
-
 double lf_distanceNm(const PathPoint& a, const PathPoint& b) { return gf_distanceNm(a.lat, a.lon, b.lat, b.lon); }
 
 bool lf_departureFromStand(LiveAc& ac) {
@@ -148,7 +146,7 @@ void lf_groundStep(LiveAc& ac) {
 
 void lf_groundTiming(LiveAc& ac) {
     if (ac.path.size() < 2) return;
-    const uint32_t now = lf_now();
+    const uint32_t now = gf_tickNow();
     const PathPoint& f = ac.path[0];
     PathPoint& n = ac.path[1];
     if (!n.standing) {

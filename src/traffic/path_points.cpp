@@ -633,8 +633,9 @@ void lf_extendPath(LiveAc& ac, int32_t count) {
     q.dueTick = front.dueTick + static_cast<uint32_t>(interval) * kTicksPerSecond;
     if (parked) {
         q.dueTick = front.dueTick + kParkedPointTicks;
+        // The stand stays marked while the aircraft stands on it: the mark
+        // goes when it leaves the stand or is removed.
         ac.keepParked = false;
-        lf_freeStand(ac.standId);
     }
     ac.path.push_back(q);
 }

@@ -26,8 +26,6 @@ constexpr double kPushBackEndDistance = 900.0;
 // Lights while leaving the stand: nav, beacon, landing, taxi, strobes, logo, cabin.
 constexpr uint32_t kLeavingStandLights[7] = {1, 1, 0, 1, 0, 1, 0};
 
-uint32_t lf_now() { return trafficTick.load(std::memory_order_relaxed); }
-
 double lf_normalised(double rad) {
     rad = std::fmod(rad, kTwoPi);
     return rad < 0 ? rad + kTwoPi : rad;
@@ -56,7 +54,7 @@ void lf_pushBack(LiveAc& ac) {
     const double back = lf_normalised(ac.standHeading + M_PI);
     const ParkStand* stand = gf_standById(ac.standId);
     if (!stand || ac.path.empty()) return;
-    const uint32_t now = lf_now();
+    const uint32_t now = gf_tickNow();
     const double legNm = kPushBackRadii * stand->radiusNm;
     const LatLon p1 = gf_destinationPoint({ac.lat, ac.lon}, back, legNm * kFeetPerNauticalMile);
     ac.path.front().groundSpeed = ac.pushSpeed;
@@ -118,7 +116,7 @@ void lf_pullOut(LiveAc& ac) {
     ac.path.front().groundSpeed = ac.pushSpeed;
     const int32_t ticks = gf_ticksFor(gf_distanceNm(ac.lat, ac.lon, target.lat, target.lon), ac.pushSpeed);
     ac.path.resize(1);
-    ac.path.push_back(lf_pointAt(ac.path.front(), target, lf_now() + static_cast<uint32_t>(ticks)));
+    ac.path.push_back(lf_pointAt(ac.path.front(), target, gf_tickNow() + static_cast<uint32_t>(ticks)));
     ac.setPhase(LiveAcPhase::taxi);
     ac.bearingToNext = ac.heading;
     gf_queueLights(ac.objectId, kLeavingStandLights);
