@@ -177,6 +177,7 @@ TEST_F(GroundScenario, AnArrivalTaxisIntoItsStandParksAndStaysUntilTheParkedTime
     ASSERT_NE(lf_find(700001), nullptr);
     EXPECT_EQ(lf_find(700001)->phase, LiveAcPhase::parked);
     EXPECT_EQ(lf_find(700001)->status, LiveAcStatus::active);
+    EXPECT_TRUE(stand.occupied);  // the made-up parked point keeps the stand
     EXPECT_EQ(stand.options.size(), 1u);
     // 89 minutes later it is still there; after 91 the parked-time rule removes it.
     clockNow += 89 * kSteadyUnitsPerMinute;
