@@ -11,7 +11,7 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
 #include "traffic/category_tables.h"
-#include "traffic/ground_step_stub.h"
+#include "traffic/stand_learning.h"
 #include "traffic/park_airport_state.h"
 #include "traffic/path_points.h"
 #include "traffic/sim_requests.h"

@@ -94,6 +94,9 @@ void removeAircraftFromSim(SimAircraft& ac) {
         return;
     }
     if (ac.removeWhenActive) return;
+    // Already going: its object's removal is queued once (the simulator may
+    // give the id to a new object once this one is gone).
+    if (ac.status == LiveAcStatus::removingfromsim) return;
     if (ac.status == LiveAcStatus::adding2sim) {
         if (gf_removePendingByKey(liveTraffic.pendingLiveCreations, ac.id) ||
             gf_removePendingByKey(liveTraffic.pendingStaticCreations, ac.id)) {

@@ -16,6 +16,7 @@
 #include "traffic/flight_movement.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/path_points.h"
+#include "traffic/spawning.h"
 #include "traffic/traffic_driver.h"
 
 namespace vorn {

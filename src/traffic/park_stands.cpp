@@ -1,8 +1,7 @@
 #include "traffic/park_stands.h"
 
-#include <limits>
-
 #include "core/time_text.h"
+#include "traffic/live_aircraft.h"
 
 namespace vorn {
 namespace {
@@ -60,20 +59,39 @@ StandService& gf_standService() { return *gService; }
 
 std::vector<StaticCandidate>* gf_staticCandidates() { return gService->staticCandidates(); }
 
-ParkStand* gf_findStandNear(const LatLon& position, const LiveAc&, double searchNm, bool) {
-    auto* stands = gf_parkStands();
-    if (!stands) return nullptr;
+ParkStand* StandService::findStandNear(const LatLon& position, const LiveAc&, double searchNm, bool) {
+    auto* all = stands();
+    if (!all) return nullptr;
     ParkStand* best = nullptr;
-    double bestNm = std::numeric_limits<double>::infinity();
-    for (ParkStand& s : *stands) {
+    double bestNm = searchNm;
+    for (ParkStand& s : *all) {
         if (s.occupied) continue;
         const double d = gf_distanceNm(position, s.position);
-        if (d <= searchNm && d < bestNm) {
-            best = &s;
+        if (d <= bestNm) {
             bestNm = d;
+            best = &s;
         }
     }
     return best;
+}
+
+std::string StandService::nearestStand(const LatLon& position) {
+    auto* all = stands();
+    if (!all) return {};
+    const ParkStand* best = nullptr;
+    double bestNm = kNearestStandNm;
+    for (const ParkStand& s : *all) {
+        const double d = gf_distanceNm(position, s.position);
+        if (d <= bestNm) {
+            bestNm = d;
+            best = &s;
+        }
+    }
+    return best ? best->name : std::string();
+}
+
+ParkStand* gf_findStandNear(const LatLon& position, const LiveAc& aircraft, double searchNm, bool wide) {
+    return gService->findStandNear(position, aircraft, searchNm, wide);
 }
 
 ParkStand* gf_standByName(const std::string& name) {
@@ -84,19 +102,6 @@ ParkStand* gf_standByName(const std::string& name) {
     return nullptr;
 }
 
-std::string gf_nearestStandName(const LatLon& position) {
-    auto* stands = gf_parkStands();
-    if (!stands) return {};
-    const ParkStand* best = nullptr;
-    double bestNm = kNearestStandNm;
-    for (const ParkStand& s : *stands) {
-        const double d = gf_distanceNm(position, s.position);
-        if (d <= bestNm) {
-            best = &s;
-            bestNm = d;
-        }
-    }
-    return best ? best->name : std::string();
-}
+std::string gf_nearestStandName(const LatLon& position) { return gService->nearestStand(position); }
 
 }  // namespace vorn

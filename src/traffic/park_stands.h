@@ -42,7 +42,7 @@ struct ParkStand {
     LatLon position;           // degrees
     double headingRad = 0.0;
     double radiusNm = 0.0;
-    bool occupied = false;     // a live aircraft is on it or driving to it
+    bool occupied = false;     // a live aircraft has arrived on it
     bool cargo = false;
     std::vector<uint32_t> adjacent;  // stands too close to be used together
 
@@ -58,6 +58,27 @@ public:
     virtual ~StandService() = default;
     // The stand vector of the current park airport; nullptr while none is set.
     virtual std::vector<ParkStand>* stands() = 0;
+
+    // ---- What the ground movement asks: the stand search, the user's stands
+    // and the stand learning. The defaults are those of a park file whose
+    // stands have no options yet.
+
+    // The park file of the current park airport has been read.
+    virtual bool parkFileLoaded() { return stands() != nullptr; }
+    // The closest stand within the search distance that is not occupied and
+    // fits the aircraft; nullptr for none. Which stands fit is the airports
+    // side's to say: the default takes any free one.
+    virtual ParkStand* findStandNear(const LatLon& position, const LiveAc& aircraft, double searchNm, bool wide);
+    // The name of the nearest stand within 55 m of the position; empty for none.
+    virtual std::string nearestStand(const LatLon& position);
+    // The park file may still learn stands softly.
+    virtual bool softLearningAllowed() { return false; }
+    // A stand whose options already know the aircraft at this weekday and half hour.
+    virtual ParkStand* standKnowing(const LiveAc& aircraft, int64_t weekdayAndHalfHour) { return nullptr; }
+    // Some stand option of the aircraft is used around this half hour.
+    virtual bool optionUsedAround(const LiveAc& aircraft, int64_t weekdayAndHalfHour) { return false; }
+    // A stand chosen by the stand statistics; soft when asked by the learning on departure.
+    virtual ParkStand* chooseStand(int64_t weekdayAndHalfHour, const LiveAc& aircraft, bool soft) { return nullptr; }
 
     // --- spawning, static parking and stand bookkeeping ---
     // The static-parking candidates; nullptr while none are computed.
@@ -80,16 +101,19 @@ public:
 
 // nullptr puts the program's own "no park airport" back.
 void gf_setStandService(StandService* service);
+StandService& gf_standService();
 std::vector<ParkStand>* gf_parkStands();
 ParkStand* gf_standById(uint32_t id);
 
+// The stand search of the ground movement and the spawning: the service's.
+inline constexpr double kNarrowStandSearchNm = 0.010799136069114472;  // 20 m
+inline constexpr double kWideStandSearchNm = 0.029697624190064796;    // 55 m
+ParkStand* gf_findStandNear(const LatLon& position, const LiveAc& aircraft, double searchNm, bool wide);
+
 // --- spawning, static parking and stand bookkeeping ---
 
-StandService& gf_standService();
 // The static-parking candidates; nullptr while none wait.
 std::vector<StaticCandidate>* gf_staticCandidates();
-// The closest stand within the distance that is not occupied; nullptr for none.
-ParkStand* gf_findStandNear(const LatLon& position, const LiveAc& aircraft, double searchNm, bool wide);
 // The stand with that name; nullptr for none.
 ParkStand* gf_standByName(const std::string& name);
 // The name of the nearest stand within 55 m of the position; empty for none.

@@ -16,7 +16,11 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_state.h"
 #include "traffic/flight_movement.h"
-#include "traffic/ground_step_stub.h"
+#include "traffic/ground_movement.h"
+#include "traffic/stand_arrival.h"
+#include "traffic/stand_bookkeeping.h"
+#include "traffic/stand_learning.h"
+#include "traffic/steady_time.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/park_stands.h"
 
@@ -95,12 +99,6 @@ double lf_bearing(const PathPoint& from, const PathPoint& to) {
 
 double lf_distance(const PathPoint& a, const PathPoint& b) { return gf_distanceNm(a.lat, a.lon, b.lat, b.lon); }
 
-
-int64_t lf_steadyNow100ns() {
-    return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // A due tick later than the one before it.
 void lf_after(PathPoint& p, const PathPoint& before) {
@@ -295,7 +293,7 @@ void lf_resumeFromStand(LiveAc& ac) {
     }
     if (!ac.airline.empty() && ac.standCargo == ac.cargo) {
         const int64_t packed = gf_weekdayAndHalfHour();
-        if (lt_addStandOption(ac.standId, ac, static_cast<uint64_t>(packed), true)) {
+        if (lt_addStandOption(ac.standId, ac, packed, true)) {
             const auto slot = static_cast<uint32_t>(static_cast<uint64_t>(packed) >> 32);
             auto& slots = liveTraffic.idSlots;
             const auto it = std::find_if(slots.begin(), slots.end(), [&](const auto& e) { return e.id == ac.id; });
@@ -323,7 +321,7 @@ bool lf_checkArrivedAtStand(LiveAc& ac, PathPoint& p) {
             return false;
         }
     } else {
-        ac.parkedSince = lf_steadyNow100ns();
+        ac.parkedSince = gf_steadyNow();
         if (ac.lastStandDistance <= 0) {
             ac.firstStandDistance = ac.lastStandDistance = d;
             ac.standSettleCount = 0;
@@ -631,8 +629,9 @@ void lf_extendPath(LiveAc& ac, int32_t count) {
     q.dueTick = front.dueTick + static_cast<uint32_t>(interval) * kTicksPerSecond;
     if (parked) {
         q.dueTick = front.dueTick + kParkedPointTicks;
+        // The stand stays marked while the aircraft stands on it: the mark
+        // goes when it leaves the stand or is removed.
         ac.keepParked = false;
-        lf_freeStand(ac.standId);
     }
     ac.path.push_back(q);
 }

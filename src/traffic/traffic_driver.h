@@ -24,9 +24,6 @@ void lf_processIncoming(TrafficRecord& record);
 void lf_completeAndCreate(TrafficRecord& record);
 void lf_newLiveAc(TrafficRecord& record);
 void lf_requestAcInRange();
-// Until the spawning code lands: a buffered aircraft is made ready for its
-// creation request when its first position comes due.
-void lf_trySpawn(LiveAc& aircraft);
 // The smallest difference of two tracks in degrees (359 and 1 give 2).
 double gf_trackDifference(double a, double b);
 

@@ -125,23 +125,28 @@ bool FakeSimulator::allLightsToggle(uint32_t objectId) {
 
 bool FakeSimulator::setFlightPlan(uint32_t, const std::string&) { return true; }
 
-UserAircraftData FakeSimulator::requestUserAcPosition() { return user; }
-
 bool FakeSimulator::setSpoilersThrottles(uint32_t objectId, double spoilerPercent, double throttlePercent) {
     leverSets.push_back({tick_, objectId, spoilerPercent, throttlePercent});
     return true;
 }
 
-FakeParkAirport::FakeParkAirport(LatLon position, double elevationFt) {
-    for (uint32_t i = 0; i < 6; ++i) {
+UserAircraftData FakeSimulator::requestUserAcPosition() { return user; }
+
+std::vector<ParkStand> gf_standRow(LatLon position, uint32_t count, const std::string& prefix) {
+    std::vector<ParkStand> row;
+    for (uint32_t i = 0; i < count; ++i) {
         ParkStand s;
         s.id = i + 1;
-        s.name = fmt::format("A{}", i + 1);
+        s.name = fmt::format("{}{}", prefix, i + 1);
         s.position = {position.lat + 0.0006 * i, position.lon};
         s.headingRad = 1.5707963267948966;
         s.radiusNm = 0.02;
-        stands_.push_back(s);
+        row.push_back(s);
     }
+    return row;
+}
+
+FakeParkAirport::FakeParkAirport(LatLon position, double elevationFt) : stands_(gf_standRow(position, 6, "A")) {
     gf_setStandService(this);
     gf_setTrafficParkAirport(ParkAirportPlace{code, position, elevationFt, iata});
     trafficReader.referenceElevation = elevationFt;
@@ -309,6 +314,19 @@ void TrafficHarness::checkInvariants() {
         if (ac.objectId) recordObjects.insert(ac.objectId);
         if (ac.status == LiveAcStatus::removingfromsim) removing.insert(ac.objectId);
     }
+    // Stands: a live aircraft parked on a stand is alone there, and an
+    // occupied mark belongs to a live aircraft parked on that stand.
+    std::map<uint32_t, std::string> parkedOn;
+    for (const LiveAc& ac : liveTraffic.liveAircraft) {
+        if (ac.standId == 0 || ac.phase != LiveAcPhase::parked || ac.status == LiveAcStatus::removingfromsim) continue;
+        const auto [it, first] = parkedOn.emplace(ac.standId, ac.callsign);
+        if (!first) note(fmt::format("{} and {} parked on stand {}", it->second, ac.callsign, ac.standId));
+    }
+    if (auto* stands = gf_parkStands()) {
+        for (const ParkStand& s : *stands)
+            if (s.occupied && !parkedOn.count(s.id)) note(fmt::format("stand {} occupied by no parked aircraft", s.name));
+    }
+
     std::set<uint32_t> inFlight(liveTraffic.removalIds.begin(), liveTraffic.removalIds.end());
     std::set<uint32_t> announced;
     {

@@ -76,6 +76,10 @@ private:
     uint32_t tick_ = 0;
 };
 
+// A row of stands from the position northward, 0.0006 degrees (66 m) apart,
+// facing east, with a radius of 0.02 nm; ids from 1, names prefix and number.
+std::vector<ParkStand> gf_standRow(LatLon position, uint32_t count, const std::string& prefix);
+
 class FakeParkAirport final : public StandService {
 public:
     // Six stands around the position, at the elevation.

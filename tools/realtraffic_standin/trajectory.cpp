@@ -66,6 +66,14 @@ std::vector<Segment> timeline(const Flight& flight) {
 
 double lerp(double a, double b, double f) { return a + (b - a) * f; }
 
+// The share of a leg's distance covered after the share f of its time, when
+// the speed changes evenly from v1 to v2: the reported speed then is the
+// speed the positions show.
+double distanceShare(double v1, double v2, double f) {
+    if (!(v1 + v2 > 0)) return f;
+    return (2 * v1 * f + (v2 - v1) * f * f) / (v1 + v2);
+}
+
 }  // namespace
 
 std::string trafficDatagram(const Flight& f, double lat, double lon, double altitudeFt, double verticalSpeedFpm,
@@ -93,8 +101,9 @@ std::vector<ScriptEntry> generateFlight(const Flight& flight, double baseTime) {
         const double f = span > 0 ? std::min(1.0, std::max(0.0, (t - seg.t0) / span)) : 1.0;
         const double vs = span > 0 ? (seg.to.altitudeFt - seg.from.altitudeFt) / span * 60.0 : 0.0;
         const double offset = flight.startSeconds + t;
-        out.push_back({offset, trafficDatagram(flight, lerp(seg.from.lat, seg.to.lat, f),
-                                               lerp(seg.from.lon, seg.to.lon, f),
+        const double along = distanceShare(seg.from.speedKt, seg.to.speedKt, f);
+        out.push_back({offset, trafficDatagram(flight, lerp(seg.from.lat, seg.to.lat, along),
+                                               lerp(seg.from.lon, seg.to.lon, along),
                                                lerp(seg.from.altitudeFt, seg.to.altitudeFt, f), vs, seg.track,
                                                lerp(seg.from.speedKt, seg.to.speedKt, f), seg.onGround,
                                                baseTime + offset)});
