@@ -9,11 +9,11 @@
 #include <functional>
 #include <optional>
 #include <regex>
-#include <thread>
 
 #include "core/paths.h"
 #include "support/files.h"
 #include "support/program_win.h"
+#include "support/sim_link_fixture.h"
 #include "support/standin_win.h"
 #include "support/window_driver_win.h"
 
@@ -35,30 +35,13 @@ constexpr auto kPausedServeTimeout = 60s;
 const std::string kLoopStarted = "No traffic in this region?";
 constexpr uint16_t kRereadButton = 32838;  // "Re-read"
 
-// The log lines that contain the fragment.
-std::vector<std::string> logLinesWith(const fs::path& dir, const std::string& fragment) {
-    std::vector<std::string> lines;
-    std::string text;
-    try {
-        text = test::readFile(dir / "Log.txt");
-    } catch (const std::exception&) {
-        return lines;
-    }
-    for (const std::string& line : test::splitLines(text))
-        if (line.find(fragment) != std::string::npos) lines.push_back(line);
-    return lines;
-}
+using test::logLinesWith;
 
+// Waits until count lines of Log.txt contain the fragment.
 bool waitForLogWith(const fs::path& dir, const std::string& fragment, size_t count,
                     std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (logLinesWith(dir, fragment).size() < count) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return test::gf_waitUntil([&] { return logLinesWith(dir, fragment).size() >= count; }, timeout);
 }
-
 #define ASSERT_LOG_WITH(dir, fragment, count, timeout) \
     ASSERT_TRUE(waitForLogWith(dir, fragment, count, timeout)) << test::readFile((dir) / "Log.txt")
 
@@ -108,13 +91,13 @@ protected:
 // Asks for the loop state until it passes the test; the last state seen.
 std::optional<LoopState> waitForLoopState(HWND window, const fs::path& dir,
                                           const std::function<bool(const LoopState&)>& test) {
-    const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
     std::optional<LoopState> state;
-    do {
-        state = loopState(window, dir);
-        if (state && test(*state)) return state;
-        std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < deadline);
+    test::gf_waitUntil(
+        [&] {
+            state = loopState(window, dir);
+            return state && test(*state);
+        },
+        kStepTimeout);
     return state;
 }
 

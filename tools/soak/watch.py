@@ -83,8 +83,13 @@ def main():
     samples = []  # (minutes, KiB)
     with open(args.csv, "w") as csv:
         csv.write("minutes,resident_kib\n")
-        while time.monotonic() - start < args.minutes * 60 and program.poll() is None:
-            time.sleep(SAMPLE_SECONDS)
+        while time.monotonic() - start < args.minutes * 60:
+            # Sampling waits for the program's end, so an early end stops it at once.
+            try:
+                program.wait(timeout=SAMPLE_SECONDS)
+                break
+            except subprocess.TimeoutExpired:
+                pass
             pids = program_pids()
             kib = resident_kib(pids[0]) if pids else None
             if kib is None:
