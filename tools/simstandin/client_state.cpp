@@ -234,6 +234,19 @@ std::optional<nlohmann::json> worldChange(const ClientState& state, const Client
     return std::nullopt;
 }
 
+std::vector<nlohmann::json> closeClient(ClientState& state) {
+    std::vector<nlohmann::json> removed;
+    for (auto it = state.objects.begin(); it != state.objects.end();) {
+        if (it->second.foreign) {
+            ++it;
+            continue;
+        }
+        removed.push_back({{"event", "removed"}, {"objectId", it->first}, {"reason", "client closed"}});
+        it = state.objects.erase(it);
+    }
+    return removed;
+}
+
 std::optional<uint32_t> ClientState::subscribedId(const std::string& systemEvent) const {
     for (const auto& [id, name] : subscriptions) {
         if (name == systemEvent) return id;

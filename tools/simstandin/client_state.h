@@ -102,6 +102,11 @@ std::vector<Bytes> handlePacket(ClientState& state, const ClientPacket& packet, 
 // nothing changed.
 std::optional<nlohmann::json> worldChange(const ClientState& state, const ClientPacket& packet);
 
+// The simulator removes every object a client created when that client's
+// link closes (foreign objects stay). Returns a "removed" journal entry with
+// the reason "client closed" for each object removed so.
+std::vector<nlohmann::json> closeClient(ClientState& state);
+
 // The messages due every second (the replies of the requests with period second).
 std::vector<Bytes> secondTick(ClientState& state);
 // One simulator frame: EVENT_FRAME when the client subscribed "Frame".

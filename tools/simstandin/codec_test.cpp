@@ -546,5 +546,24 @@ TEST(StandinWorld, JournalSeesCreationsPositionsAndRemovals) {
     EXPECT_EQ((*gone)["objectId"], id);
 }
 
+TEST(StandinWorld, ClosedClientsObjectsAreRemovedAndForeignOnesStay) {
+    ClientState state = opened();
+    handlePacket(state, create("SWR12", 7, 47.5, 8.5), {});
+    handlePacket(state, create("KLM57", 8, 47.6, 8.6, "Boeing 737-800 KLM"), {});
+    std::string reply;
+    ASSERT_TRUE(handleWorldCommand(state, "addai FOREIGN1 5", reply));
+    ASSERT_EQ(state.objects.size(), 3u);
+
+    const auto removed = closeClient(state);
+    ASSERT_EQ(removed.size(), 2u);
+    for (const auto& entry : removed) {
+        EXPECT_EQ(entry["event"], "removed");
+        EXPECT_EQ(entry["reason"], "client closed");
+    }
+    ASSERT_EQ(state.objects.size(), 1u);
+    EXPECT_TRUE(state.objects.begin()->second.foreign);
+    EXPECT_TRUE(closeClient(state).empty());
+}
+
 }  // namespace
 }  // namespace standin

@@ -340,6 +340,15 @@ void Session::run() {
         if (broken) break;
     }
     link_->drop();
+    std::vector<nlohmann::json> removed;
+    {
+        std::lock_guard lock(stateMutex_);
+        removed = closeClient(state_);
+    }
+    for (auto& entry : removed) {
+        entry["session"] = id_;
+        server_.journal().write(std::move(entry));
+    }
     server_.journal().write({{"event", "closed"}, {"session", id_}});
 }
 

@@ -9,7 +9,8 @@ Starts COMMAND (the program under Wine), samples the program's resident set
 into the CSV, and after M minutes closes the program as the user would (a
 close message to its window, through Wine's taskkill without /f). Then it
 reads the simulator stand-in's journal: every object the program created must
-have been removed. Exit status 0 only when the working set after WARM_MINUTES
+be gone, removed by the program or, as the simulator does, with the program's
+closed link. Exit status 0 only when the working set after WARM_MINUTES
 stayed within FLAT_SHARE of its value at WARM_MINUTES and no object is left.
 """
 import argparse
@@ -23,6 +24,10 @@ SAMPLE_SECONDS = 30
 WARM_MINUTES = 10
 FLAT_SHARE = 0.10
 EXIT_TIMEOUT_SECONDS = 120
+# How long the stand-in may take to see the closed link, and how often its
+# journal is read meanwhile.
+CLOSE_SEEN_SECONDS = 30
+JOURNAL_POLL_SECONDS = 0.5
 PROGRAM = "Corvane_P3D.exe"
 
 
@@ -52,21 +57,50 @@ def resident_kib(pid):
     return None
 
 
-def leftover_objects(journal):
-    """Objects created by a client and not removed, per the stand-in's journal."""
-    alive = set()
+def journal_entries(journal):
     with open(journal, encoding="utf-8", errors="replace") as f:
         for line in f:
             try:
-                entry = json.loads(line)
+                yield json.loads(line)
             except ValueError:
                 continue
-            key = (entry.get("session"), entry.get("objectId"))
-            if entry.get("event") == "created":
-                alive.add(key)
-            elif entry.get("event") == "removed":
-                alive.discard(key)
-    return alive
+
+
+def object_counts(journal):
+    """What the stand-in's journal says of the objects clients created: the
+    objects still there, the count created, the count the program removed
+    itself and the count the simulator removed when their client closed, and
+    the sessions still open."""
+    alive, open_sessions = set(), set()
+    created = by_program = with_client = 0
+    for entry in journal_entries(journal):
+        key = (entry.get("session"), entry.get("objectId"))
+        event = entry.get("event")
+        if event == "connected":
+            open_sessions.add(entry.get("session"))
+        elif event == "closed":
+            open_sessions.discard(entry.get("session"))
+        elif event == "created":
+            alive.add(key)
+            created += 1
+        elif event == "removed" and key in alive:
+            alive.discard(key)
+            if entry.get("reason") == "client closed":
+                with_client += 1
+            else:
+                by_program += 1
+    return alive, created, by_program, with_client, open_sessions
+
+
+def counts_after_close(journal):
+    """The object counts once the stand-in has seen the program's link close
+    (it removes a closed client's objects then), or after CLOSE_SEEN_SECONDS."""
+    deadline = time.monotonic() + CLOSE_SEEN_SECONDS
+    while True:
+        counts = object_counts(journal)
+        if not counts[4] or time.monotonic() >= deadline:
+            return counts
+        time.sleep(JOURNAL_POLL_SECONDS)
 
 
 def main():
@@ -119,9 +153,12 @@ def main():
         ok = ok and flat
     else:
         print(f"soak: no sample after {WARM_MINUTES} minutes")
-    left = leftover_objects(args.journal)
-    print(f"soak: {len(left)} objects left in the simulator stand-in after the close"
+    left, created, by_program, with_client, open_sessions = counts_after_close(args.journal)
+    print(f"soak: {created} objects created; {by_program} removed by the program, {with_client} removed "
+          f"by the simulator with the closed link; {len(left)} left in the simulator stand-in after the close"
           + (f": {sorted(left)[:10]}" if left else ""))
+    if open_sessions:
+        print(f"soak: the stand-in still holds an open link of sessions {sorted(open_sessions)}", file=sys.stderr)
     if ended_early:
         print("soak: the program ended before the close", file=sys.stderr)
     return 0 if ok and not left else 1
