@@ -80,6 +80,15 @@ bool lf_mixedPath(const LiveAc& ac) {
     return air && ground;
 }
 
+// An aircraft is not born beyond the injection radius. The radius can shrink
+// while reports wait in the buffer (the automatic range when the user
+// aircraft comes to the ground), and the simulator's in-range replies would
+// never show an object created out there: it could be neither matched nor
+// removed, and would be left behind in the simulator.
+bool lf_beyondRange(const LiveAc& ac) {
+    return gf_distanceNm(trafficReferencePosition.load(), lf_at(ac.path.front())) > rangeNm.load();
+}
+
 // The livery of an aircraft about to be created: the title an earlier
 // creation request under its id asked for, else the matching's choice. No
 // livery: the aircraft is listed as unmatched (with a registration) and
@@ -320,7 +329,7 @@ void lf_trySpawn(LiveAc& ac) {
         std::find(liveTraffic.ghostCallsigns.begin(), liveTraffic.ghostCallsigns.end(), ac.callsign) !=
             liveTraffic.ghostCallsigns.end())
         return lf_drop(ac);
-    if (lf_mixedPath(ac)) return lf_pop(ac);
+    if (lf_mixedPath(ac) || lf_beyondRange(ac)) return lf_pop(ac);
     if (lf_avoidUserAircraft(ac)) return;
     if (liveTraffic.pendingLiveCreations.size() >= kMaxPendingLiveCreations && ac.phase == LiveAcPhase::birth)
         return lf_pop(ac);

@@ -139,6 +139,24 @@ TEST(Spawning, MixedAirAndGroundPathLosesOnePointPerTick) {
     EXPECT_EQ(ac.phase, LiveAcPhase::taxi);
 }
 
+TEST(Spawning, PointsBeyondTheRangeAreDroppedUntilOneLiesWithin) {
+    // Reported at 18 nm while the range was 40 nm, then the range became 10 nm.
+    TrafficHarness h(kCentre, 10.0);
+    lf_setTick(kDue);
+    LiveAc& ac = lf_add(40004, "DLH4",
+                        {lf_point(18, 0, 9000, 300, true), lf_point(12, 0, 8000, 300, true, kDue + 100),
+                         lf_point(9, 0, 7000, 300, true, kDue + 200), lf_point(6, 0, 6000, 300, true, kDue + 300)});
+    lf_trySpawn(ac);
+    lf_setTick(kDue + 100);
+    lf_trySpawn(ac);
+    EXPECT_EQ(ac.status, LiveAcStatus::buffer);
+    EXPECT_EQ(ac.path.size(), 2u);
+    lf_setTick(kDue + 200);
+    lf_trySpawn(ac);
+    EXPECT_EQ(ac.status, LiveAcStatus::adding2sim);
+    EXPECT_NEAR(ac.lat, kCentre.lat + 9 / kNmPerDegree, 1e-9);
+}
+
 TEST(Spawning, ElevenPendingCreationsMakeANewbornWaitByDroppingPoints) {
     TrafficHarness h(kCentre);
     lf_setTick(kDue);

@@ -167,6 +167,9 @@ std::vector<Bytes> onCreate(ClientState& s, const ClientPacket& p) {
     o.latitude = p.fields.at("latitude").get<double>();
     o.longitude = p.fields.at("longitude").get<double>();
     o.altitude = p.fields.at("altitude").get<double>();
+    o.pitch = p.fields.at("pitch").get<double>();
+    o.bank = p.fields.at("bank").get<double>();
+    o.heading = p.fields.at("heading").get<double>();
     o.onGround = p.u32("onGround") != 0;
     o.altAboveGround = o.onGround ? 0.0 : 3000.0;
     o.createSendId = p.sendId;
@@ -328,7 +331,6 @@ std::vector<Bytes> handlePacket(ClientState& state, const ClientPacket& packet, 
     } else if (f == "SetNotificationGroupPriority") {
         state.notificationGroups[packet.u32("groupId")].priority = packet.u32("priority");
     } else {
-        state.requests.push_back(packet);
         if (f == "RequestDataOnSimObject") return onRequestData(state, packet);
         if (f == "RequestDataOnSimObjectType") return onRequestDataByType(state, packet);
         if (f == "AICreateNonATCAircraft") return onCreate(state, packet);

@@ -72,7 +72,6 @@ struct ClientState {
     std::map<uint32_t, std::vector<Datum>> dataDefinitions;     // definition id -> data in order
     std::map<uint32_t, std::string> eventMappings;              // client event -> simulator event
     std::map<uint32_t, NotificationGroup> notificationGroups;   // group id -> members
-    std::vector<ClientPacket> requests;                         // data requests, AI calls, client events
 
     // The world.
     bool running = true;  // "Sim" 1

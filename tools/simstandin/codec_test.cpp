@@ -265,7 +265,8 @@ double f64At(const Bytes& b, size_t offset) {
 ClientPacket create(const std::string& tail, uint32_t sendId, double lat, double lon,
                     const std::string& title = "Airbus A320 Swiss") {
     PacketBytes p(344, 0x29, sendId);
-    p.text(16, title).text(272, tail).f64(284, lat).f64(292, lon).f64(300, 1500).u32(332, 1).u32(340, 104);
+    p.text(16, title).text(272, tail).f64(284, lat).f64(292, lon).f64(300, 1500).f64(324, 275.5).u32(332, 1).u32(
+        340, 104);
     return packet(p);
 }
 
@@ -524,6 +525,7 @@ TEST(StandinWorld, JournalSeesCreationsPositionsAndRemovals) {
     EXPECT_EQ((*born)["atcId"], "SWR17");
     EXPECT_EQ((*born)["title"], "Airbus A320 Swiss");
     EXPECT_EQ((*born)["latitude"], 47.5);
+    EXPECT_EQ((*born)["heading"], 275.5);
 
     PacketBytes set(36 + 24, 0x10, 42);
     set.u32(16, 402).u32(20, id).u32(28, 1).u32(32, 24).f64(36, 47.25).f64(44, 8.75).f64(52, 3500);

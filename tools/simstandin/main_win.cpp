@@ -37,7 +37,7 @@ namespace {
 
 constexpr size_t kMaxPacket = 1 << 20;     // bytes
 constexpr DWORD kPipeBufferSize = 65536;   // bytes
-constexpr size_t kReadChunk = 4096;        // bytes
+constexpr size_t kReadChunk = 65536;       // bytes
 constexpr DWORD kFrameMs = 25;             // 40 simulator frames per second
 constexpr int kFramesPerSecond = 40;
 constexpr float kFrameRate = 40.0f;
@@ -301,16 +301,19 @@ void Session::run() {
         if (!link_->read(chunk.data(), chunk.size(), count)) break;
         pending.insert(pending.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
         bool broken = false;
+        // The packets are taken from the front; what is left is moved down once per read.
+        size_t used = 0;
         for (;;) {
-            const auto length = completePacketLength(pending, kMaxPacket);
+            const std::span<const std::byte> rest = std::span<const std::byte>(pending).subspan(used);
+            const auto length = completePacketLength(rest, kMaxPacket);
             if (!length) {
                 server_.journal().write({{"event", "malformed"}, {"session", id_}, {"error", "impossible size"},
-                                         {"bytes", toHex(std::span(pending).first(std::min<size_t>(16, pending.size())))}});
+                                         {"bytes", toHex(rest.first(std::min<size_t>(16, rest.size())))}});
                 broken = true;
                 break;
             }
             if (*length == 0) break;
-            const std::span<const std::byte> bytes(pending.data(), *length);
+            const std::span<const std::byte> bytes = rest.first(*length);
             const DecodeResult decoded = decodeClientPacket(bytes);
             if (!decoded.packet) {
                 server_.journal().write({{"event", "malformed"}, {"session", id_}, {"error", decoded.error},
@@ -335,8 +338,9 @@ void Session::run() {
                 }
                 for (const Bytes& reply : replies) send(reply, "reply to " + p.function);
             }
-            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(*length));
+            used += *length;
         }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
         if (broken) break;
     }
     link_->drop();

@@ -29,6 +29,8 @@ EXIT_TIMEOUT_SECONDS = 120
 CLOSE_SEEN_SECONDS = 30
 JOURNAL_POLL_SECONDS = 0.5
 PROGRAM = "Corvane_P3D.exe"
+# The program's log, in the folder it runs in (the watcher's too).
+PROGRAM_LOG = "Log.txt"
 
 
 def program_pids():
@@ -90,6 +92,16 @@ def object_counts(journal):
             else:
                 by_program += 1
     return alive, created, by_program, with_client, open_sessions
+
+
+def unanswered_creations(log):
+    """The creations the program gave up waiting for, from its log; a sign that
+    the simulator stand-in fell behind the program. None without a log."""
+    try:
+        with open(log, encoding="utf-8", errors="replace") as f:
+            return sum("never answered by the simulator" in line for line in f)
+    except OSError:
+        return None
 
 
 def counts_after_close(journal):
@@ -157,6 +169,9 @@ def main():
     print(f"soak: {created} objects created; {by_program} removed by the program, {with_client} removed "
           f"by the simulator with the closed link; {len(left)} left in the simulator stand-in after the close"
           + (f": {sorted(left)[:10]}" if left else ""))
+    unanswered = unanswered_creations(PROGRAM_LOG)
+    if unanswered is not None:
+        print(f"soak: {unanswered} creations never answered by the simulator (the program's log)")
     if open_sessions:
         print(f"soak: the stand-in still holds an open link of sessions {sorted(open_sessions)}", file=sys.stderr)
     if ended_early:
