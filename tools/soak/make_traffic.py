@@ -3,11 +3,13 @@
 stand-in: overflights across the range, arrivals that land at the airport
 under the user aircraft and taxi in, departures that taxi out and climb away.
 
-    make_traffic.py --minutes M --aircraft N [--lat LAT --lon LON] [--range NM] [--seed S] > soak.traj
+    make_traffic.py --minutes M --aircraft N [--lat LAT --lon LON] [--range NM] [--seed S]
+                    [--inside-at-start K] > soak.traj
 
 Flights start spread over the run so that about N are within the range at any
 time after the first minutes (airborne and within the range: what the program
-mirrors). Airlines and types are those of the stand-in
+mirrors). With --inside-at-start K the first K flights are overflights
+that are already within the range when the run begins. Airlines and types are those of the stand-in
 liveries (tools/sim-liveries), so the program finds a livery for each.
 """
 import argparse
@@ -21,6 +23,8 @@ NM_PER_DEGREE_LAT = 60.0
 DEFAULT_RANGE_NM = 10.0
 # Flights begin and end this far outside the range.
 OUTSIDE_NM = 8.0
+# Where a flight within the range at the start begins, as a share of the range.
+INSIDE_ENTRY_SHARE = 0.6
 # The share of each kind of flight.
 SHARE_ARRIVALS = 0.15
 SHARE_DEPARTURES = 0.15
@@ -40,12 +44,12 @@ def offset(lat, lon, bearing_deg, distance_nm):
     return lat + dlat, lon + dlon
 
 
-def overflight(rnd, lat, lon, elevation, outer):
+def overflight(rnd, lat, lon, elevation, outer, entry_nm=None):
     entry = rnd.uniform(0, 360)
     exit_ = entry + 180 + rnd.uniform(-60, 60)
     altitude = rnd.choice(range(10000, 39001, 1000))
     speed = rnd.uniform(280, 480)
-    a = offset(lat, lon, entry, outer)
+    a = offset(lat, lon, entry, outer if entry_nm is None else entry_nm)
     b = offset(lat, lon, exit_, outer)
     return [(a, altitude, speed, "air"), (b, altitude, speed, "air")]
 
@@ -105,6 +109,8 @@ def main():
     parser.add_argument("--elevation", type=float, default=1416)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--range", type=float, default=DEFAULT_RANGE_NM, help="the program's range, nm")
+    parser.add_argument("--inside-at-start", type=int, default=0, metavar="K",
+                        help="flights already within the range at the start")
     args = parser.parse_args()
     rnd = random.Random(args.seed)
     run_s = args.minutes * 60
@@ -118,19 +124,25 @@ def main():
                             args.lat, args.lon, args.range)
                  for i in range(90)) / 90
     flights = max(1, round(args.aircraft * run_s / mean_s))
-    print(f"# {flights} flights over {args.minutes:g} minutes, about {args.aircraft} at once (seed {args.seed})")
+    print(f"# {flights + args.inside_at_start} flights over {args.minutes:g} minutes, about {args.aircraft} at once"
+          f" (seed {args.seed})")
     print("qnh 1013")
-    for n in range(flights):
+    for n in range(flights + args.inside_at_start):
         r = rnd.random()
         kind = arrival if r < SHARE_ARRIVALS else departure if r < SHARE_ARRIVALS + SHARE_DEPARTURES else overflight
         airline, actype, registration = rnd.choice(FLEET)
         start = rnd.uniform(0, max(1.0, run_s - 60))
+        points = None
+        if n < args.inside_at_start:
+            kind, start = overflight, 0
+            points = overflight(rnd, args.lat, args.lon, args.elevation, outer,
+                                entry_nm=args.range * INSIDE_ENTRY_SHARE)
         callsign = f"{airline}{n % 9000 + 100}"
         origin, destination = ("EGLL", "LSZH") if kind is arrival else ("LSZH", "KJFK") if kind is departure \
             else ("EDDF", "LEMD")
         print(f"flight {0x400000 + n} {callsign} {actype} {registration[:-1]}{chr(65 + n % 26)} "
               f"{origin} {destination} start={start:.0f}")
-        for point in kind(rnd, args.lat, args.lon, args.elevation, outer):
+        for point in points or kind(rnd, args.lat, args.lon, args.elevation, outer):
             (lat, lon), altitude, speed, where, *hold = point
             line = f"at {lat:.5f} {lon:.5f} {altitude:.0f} {speed:.0f} {where}"
             if hold:
