@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "aircraft/liveries.h"
+#include "app/auto_range.h"
 #include "app/main_loop.h"
 #include "app/run_state.h"
 #include "app/window/main_window.h"
@@ -120,6 +121,10 @@ void lf_runTraffic() {
     }
     if (gf_isStopping()) return;
 
+    // The start-up computed the automatic range before the simulator told
+    // where the user aircraft is and whether it stands on the ground; the
+    // first reports are measured against the range it has now.
+    if (AUTO_RANGE.value.load()) gf_updateAutoRange();
     {
         std::lock_guard lock(loopMutex);
         loopRunning = false;

@@ -103,6 +103,12 @@ std::optional<LoopState> waitForLoopState(HWND window, const fs::path& dir,
 
 TEST_F(TrafficRunGuiTest, LoopTicksPausesResumesAndEndsAtTheCloseClick) {
     ASSERT_LOG_WITH(dir, kLoopStarted, 1, kLoopStartTimeout);
+    // The stand-in's user aircraft stands on the ground: the automatic range
+    // is 10 nm from the first request for the aircraft in range on.
+    std::vector<nlohmann::json> inRange;
+    ASSERT_TRUE(test::gf_waitUntil(
+        [&] { return !(inRange = standIn->journal("RequestDataOnSimObjectType")).empty(); }, kStepTimeout));
+    EXPECT_EQ(inRange.front()["fields"]["radiusMeters"], 18520);
 
     const auto first = loopState(window, dir);
     ASSERT_TRUE(first);

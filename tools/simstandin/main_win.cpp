@@ -266,9 +266,12 @@ private:
     HANDLE createPipeInstance() const {
         const std::wstring path =
             L"\\\\.\\pipe\\" + std::wstring(options_.pipeName.begin(), options_.pipeName.end());
-        // Message mode, as the simulator's: each message sent is one pipe message.
+        // Message mode, as the simulator's: each message sent is one pipe
+        // message. This end reads the client's packets as a stream of bytes,
+        // so one read takes every packet waiting (the packets carry their
+        // sizes), not one packet per read.
         return ::CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
+                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
                                   kPipeBufferSize, kPipeBufferSize, 0, nullptr);
     }
     void servePipe(HANDLE firstInstance);
