@@ -21,6 +21,8 @@ std::vector<uint32_t> removeQueue;
 
 namespace {
 std::vector<AiPositionSet> gPositionBufferA;
+// SimClient thread: whether this run has logged held-back positions.
+bool gPositionsHeldBack = false;
 std::vector<AiPositionSet> gPositionBufferB;
 
 // Room every list gets at the start of a traffic run.
@@ -115,6 +117,17 @@ void lf_dropQueuedLocked() {
 }
 
 void lf_sendPositionsLocked(SimHandle handle) {
+    if (gf_simConnectQueuedBytes(handle) > kPositionBacklogLimitBytes) {
+        // The simulator takes the packets slower than they come: this frame's
+        // positions stay back (the next ones supersede them), so the queue
+        // does not grow without end nor hold the creations back.
+        if (!gPositionsHeldBack) {
+            gPositionsHeldBack = true;
+            gf_logLine("The simulator takes the packets slower than they come: positions held back");
+        }
+        positionSendBuffer->clear();
+        return;
+    }
     const uint32_t user = userObjectId.load();
     for (const AiPositionSet& p : *positionSendBuffer) {
         if (p.objectId <= user) continue;
@@ -211,6 +224,7 @@ void gf_reserveSimQueues() {
         if (removeQueue.capacity() < kReservedEntries) removeQueue.reserve(kReservedEntries);
     }
     if (pendingCreates.capacity() < kReservedEntries) pendingCreates.reserve(kReservedEntries);
+    gPositionsHeldBack = false;
     simRequestFailed.exchange(false);
 }
 

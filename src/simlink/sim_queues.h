@@ -91,6 +91,10 @@ extern std::vector<SimObjectEvent> simObjectEvents;
 extern std::vector<PendingCreate> pendingCreates;
 // A creation the simulator never answers leaves the list after this.
 inline constexpr std::chrono::seconds kPendingCreateTimeout{120};
+// A frame sends no positions while more than this many bytes wait for the
+// simulator to take them (some 650 position packets, two frames of 300
+// aircraft).
+inline constexpr size_t kPositionBacklogLimitBytes = 64 * 1024;
 
 // Queue functions (worker): lock simQueueMutex and append.
 void gf_queueClientEvent(const ClientEventRequest& request);

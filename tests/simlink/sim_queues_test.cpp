@@ -110,6 +110,33 @@ TEST_F(Queues, ABusyQueueMutexSkipsTheFrame) {
     EXPECT_EQ(sim.packets(SimFunction::TransmitClientEvent).size(), 1u);
 }
 
+TEST_F(Queues, ASimulatorThatIsBehindGetsNoPositionsButEverythingElse) {
+    const auto queueFrame = [] {
+        std::lock_guard lock(simQueueMutex);
+        positionSendBuffer->push_back({47.1, 8.1, 0, 0, 1.5, 3000.0, 0, 180.0, 500});
+        clientEventQueue.push_back({500, kClientGearSet, 1});
+        removeQueue.push_back(600);
+    };
+    sim.setQueuedBytes(kPositionBacklogLimitBytes + 1);
+    queueFrame();
+    gf_queueCreateAc(creation("SWR12", 20012, "Airbus A320 Swiss"));
+    lf_onFrame();
+    EXPECT_TRUE(sim.packets(SimFunction::SetDataOnSimObject).empty());
+    EXPECT_EQ(sim.packets(SimFunction::TransmitClientEvent).size(), 1u);
+    EXPECT_EQ(sim.packets(SimFunction::AICreateNonATCAircraft).size(), 1u);
+    EXPECT_EQ(sim.packets(SimFunction::AIRemoveObject).size(), 1u);
+    {
+        std::lock_guard lock(simQueueMutex);
+        EXPECT_TRUE(positionSendBuffer->empty());  // superseded by the next frame's
+    }
+
+    // Caught up: the positions go again.
+    sim.setQueuedBytes(kPositionBacklogLimitBytes);
+    queueFrame();
+    lf_onFrame();
+    EXPECT_EQ(sim.packets(SimFunction::SetDataOnSimObject).size(), 1u);
+}
+
 TEST_F(Queues, AFailedCreationFlagsTheErrorAndLaterFramesDropEverything) {
     const std::string tooLong(256, 'L');  // a title that does not fit its array
     gf_queueCreateAc(creation("SWR13", 20013, tooLong));

@@ -46,6 +46,7 @@ class FakeSim::Transport : public vorn::Transport, public CountedTransportObject
 public:
     Transport(std::shared_ptr<TransportSink> sink, FakeSim::Platform& platform) : sink_(std::move(sink)), platform_(platform) {}
     void write(std::vector<std::byte> bytes) override;
+    size_t queuedBytes() const override;
     void close() override {
         std::lock_guard lock(mutex_);
         sink_.reset();
@@ -93,6 +94,7 @@ public:
     mutable std::mutex mutex;
     bool available = true;
     int attempts = 0;
+    size_t queuedBytes = 0;
     std::vector<SentPacket> packets;
     std::weak_ptr<FakeSim::Transport> transport;
 
@@ -116,6 +118,16 @@ void FakeSim::Transport::write(std::vector<std::byte> bytes) {
 
 FakeSim::FakeSim() : platform_(std::make_unique<Platform>()) { gf_setSimConnectPlatform(platform_.get()); }
 FakeSim::~FakeSim() { gf_setSimConnectPlatform(nullptr); }
+
+size_t FakeSim::Transport::queuedBytes() const {
+    std::lock_guard lock(platform_.mutex);
+    return platform_.queuedBytes;
+}
+
+void FakeSim::setQueuedBytes(size_t bytes) {
+    std::lock_guard lock(platform_->mutex);
+    platform_->queuedBytes = bytes;
+}
 
 void FakeSim::setAvailable(bool available) {
     std::lock_guard lock(platform_->mutex);

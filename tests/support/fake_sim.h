@@ -43,6 +43,9 @@ public:
     void send(const Message& message);
     // Breaks the link (the transport reports a remote close).
     void drop();
+    // What the transport reports as written and not yet taken: a simulator
+    // that is behind.
+    void setQueuedBytes(size_t bytes);
     bool connected() const;
 
 private:

@@ -6,7 +6,7 @@
 //   simstandin [--pipe NAME|none] [--tcp4 PORT] [--tcp6 PORT] [--control PORT]
 //              [--control-stdin] [--journal FILE] [--ready-file FILE]
 //              [--sim-name TEXT] [--sim-version A.B.C.D] [--refuse-open EXCEPTION]
-//              [--parent-pid PID] [--no-position-journal]
+//              [--parent-pid PID] [--no-position-journal] [--frame-rate N]
 //
 // A port of 0 takes any free port; the ready file (JSON) names the ports once
 // every listener is up.
@@ -38,9 +38,8 @@ namespace {
 constexpr size_t kMaxPacket = 1 << 20;     // bytes
 constexpr DWORD kPipeBufferSize = 65536;   // bytes
 constexpr size_t kReadChunk = 65536;       // bytes
-constexpr DWORD kFrameMs = 25;             // 40 simulator frames per second
-constexpr int kFramesPerSecond = 40;
-constexpr float kFrameRate = 40.0f;
+constexpr int kDefaultFramesPerSecond = 40;
+constexpr int kMaxFramesPerSecond = 100;
 
 struct Options {
     std::string pipeName = "Lockheed Martin Prepar3D v5\\SimConnect";
@@ -48,6 +47,7 @@ struct Options {
     bool controlStdin = false;
     std::string journal, readyFile;
     bool journalPositions = true;  // SetDataOnSimObject packets and "moved" lines
+    int framesPerSecond = kDefaultFramesPerSecond;
     DWORD parentPid = 0;  // the stand-in ends when this process ends
     OpenPolicy policy;
 };
@@ -195,15 +195,16 @@ public:
 
 private:
     // Frames at a steady rate and the once-per-second replies, until the link ends.
-    void tick(const std::atomic<bool>& ended) {
+    void tick(const std::atomic<bool>& ended, int framesPerSecond) {
+        const auto frameMs = static_cast<DWORD>(1000 / framesPerSecond);
         int frame = 0;
         while (!ended.load()) {
-            ::Sleep(kFrameMs);
+            ::Sleep(frameMs);
             std::vector<Bytes> due;
             {
                 std::lock_guard lock(stateMutex_);
-                due = frameTick(state_, kFrameRate);
-                if (++frame % kFramesPerSecond == 0) {
+                due = frameTick(state_, static_cast<float>(framesPerSecond));
+                if (++frame % framesPerSecond == 0) {
                     auto second = secondTick(state_);
                     due.insert(due.end(), second.begin(), second.end());
                 }
@@ -288,7 +289,7 @@ private:
 
 void Session::run() {
     std::atomic<bool> ended{false};
-    std::thread ticker([this, &ended] { tick(ended); });
+    std::thread ticker([this, &ended, rate = server_.options().framesPerSecond] { tick(ended, rate); });
     struct EndTicker {
         std::atomic<bool>& ended;
         std::thread& ticker;
@@ -622,6 +623,10 @@ std::optional<Options> lf_parseOptions(int argc, char** argv) {
         else if (arg == "--journal") o.journal = value;
         else if (arg == "--parent-pid") o.parentPid = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
         else if (arg == "--ready-file") o.readyFile = value;
+        else if (arg == "--frame-rate") {
+            o.framesPerSecond = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+            if (o.framesPerSecond < 1 || o.framesPerSecond > kMaxFramesPerSecond) return std::nullopt;
+        }
         else if (arg == "--sim-name") o.policy.identity.name = value;
         else if (arg == "--sim-version") {
             if (!lf_parseVersion(value, o.policy.identity)) return std::nullopt;
@@ -645,7 +650,7 @@ int main(int argc, char** argv) {
                      "usage: simstandin [--pipe NAME|none] [--tcp4 PORT] [--tcp6 PORT] [--control PORT] "
                      "[--control-stdin] [--journal FILE] [--ready-file FILE] [--sim-name TEXT] "
                      "[--sim-version A.B.C.D] [--refuse-open EXCEPTION] [--parent-pid PID] "
-                     "[--no-position-journal]\n");
+                     "[--no-position-journal] [--frame-rate N]\n");
         return 2;
     }
     WSADATA data{};

@@ -86,6 +86,15 @@ void SimConnectClient::waitForWrites(std::chrono::milliseconds limit) {
     if (transport) transport->waitForWrites(limit);
 }
 
+size_t SimConnectClient::queuedBytes() const {
+    std::shared_ptr<Transport> transport;
+    {
+        std::lock_guard lock(stateMutex_);
+        transport = transport_;
+    }
+    return transport ? transport->queuedBytes() : 0;
+}
+
 void SimConnectClient::disconnect() {
     std::shared_ptr<Transport> transport;
     {

@@ -41,6 +41,8 @@ public:
     SimResult dispatch(SimDispatchProc proc, void* context);
     // Waits until the transport has written what was queued, at most limit.
     void waitForWrites(std::chrono::milliseconds limit);
+    // The bytes written and not yet taken by the link.
+    size_t queuedBytes() const;
     // Throws away the undispatched messages and closes the transport.
     void disconnect();
 

@@ -1,5 +1,7 @@
 #include "simlink/simconnect/overlapped_transport_win.h"
 
+#include <algorithm>
+
 #include <winsock2.h>
 
 #include "core/log.h"
@@ -52,6 +54,7 @@ void OverlappedTransport::write(std::vector<std::byte> bytes) {
     {
         std::lock_guard lock(mutex_);
         if (closed_ || bytes.empty()) return;
+        queuedBytes_ += bytes.size();
         writeQueue_.push_back(std::move(bytes));
         if (!writing_) failure = issueWriteLocked();
     }
@@ -61,6 +64,11 @@ void OverlappedTransport::write(std::vector<std::byte> bytes) {
 bool OverlappedTransport::waitForWrites(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
     return writesDone_.wait_for(lock, limit, [this] { return closed_ || (!writing_ && writeQueue_.empty()); });
+}
+
+size_t OverlappedTransport::queuedBytes() const {
+    std::lock_guard lock(mutex_);
+    return closed_ ? 0 : queuedBytes_;
 }
 
 void OverlappedTransport::close() {
@@ -134,6 +142,7 @@ void OverlappedTransport::writeCompleted(DWORD error, DWORD transferred) {
         if (error != 0) {
             failure = Failure{lf_readFailureReason(error), error};
         } else {
+            queuedBytes_ -= std::min<size_t>(transferred, queuedBytes_);
             if (transferred < write_.bytes.size()) {
                 // A short write: the rest goes first.
                 writeQueue_.emplace_front(write_.bytes.begin() + transferred, write_.bytes.end());

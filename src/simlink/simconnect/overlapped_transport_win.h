@@ -32,6 +32,7 @@ public:
 
     void write(std::vector<std::byte> bytes) override;
     bool waitForWrites(std::chrono::milliseconds limit) override;
+    size_t queuedBytes() const override;
     void close() override;
 
 protected:
@@ -71,7 +72,7 @@ private:
     // Closes the handle and tells the sink, once; takes the lock itself.
     void fail(Failure failure);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable writesDone_;
     bool closed_ = false;
     std::shared_ptr<TransportSink> sink_;
@@ -80,6 +81,7 @@ private:
     IoOperation write_;
     bool writing_ = false;
     std::deque<std::vector<std::byte>> writeQueue_;
+    size_t queuedBytes_ = 0;  // in writeQueue_ and the write under way
 };
 
 }  // namespace vorn

@@ -107,6 +107,11 @@ SimConnectOpenStop::~SimConnectOpenStop() { tOpenStop = previous_; }
 
 void gf_setSimConnectPlatform(SimConnectPlatform* platform) { gPlatform.store(platform); }
 
+size_t gf_simConnectQueuedBytes(SimHandle handle) {
+    const auto client = lf_lookup(handle);
+    return client ? client->queuedBytes() : 0;
+}
+
 size_t gf_openSimConnectCount() {
     std::lock_guard lock(gTableMutex);
     return gConnections.size();

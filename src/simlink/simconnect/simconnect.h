@@ -62,5 +62,8 @@ private:
 void gf_setSimConnectPlatform(SimConnectPlatform* platform);
 // Number of open connections (handles not yet closed).
 size_t gf_openSimConnectCount();
+// The bytes the connection has sent that the simulator has not taken yet
+// (0 for an unknown handle): how far the simulator is behind.
+size_t gf_simConnectQueuedBytes(SimHandle handle);
 
 }  // namespace vorn

@@ -37,6 +37,8 @@ public:
     // failed or closed), at most limit; false when the limit passed. A
     // transport whose writes complete at once has nothing to wait for.
     virtual bool waitForWrites(std::chrono::milliseconds limit) { return true; }
+    // The bytes queued and not yet taken by the link.
+    virtual size_t queuedBytes() const { return 0; }
     // Closes the handle and cancels pending I/O; the sink is not called
     // afterwards (a callback already under way may still end). Safe to call
     // more than once, also from inside a sink's callback.
