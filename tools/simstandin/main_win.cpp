@@ -6,7 +6,7 @@
 //   simstandin [--pipe NAME|none] [--tcp4 PORT] [--tcp6 PORT] [--control PORT]
 //              [--control-stdin] [--journal FILE] [--ready-file FILE]
 //              [--sim-name TEXT] [--sim-version A.B.C.D] [--refuse-open EXCEPTION]
-//              [--parent-pid PID] [--no-position-journal]
+//              [--parent-pid PID] [--no-position-journal] [--user LAT,LON[,ALT]]
 //
 // A port of 0 takes any free port; the ready file (JSON) names the ports once
 // every listener is up.
@@ -50,6 +50,8 @@ struct Options {
     bool journalPositions = true;  // SetDataOnSimObject packets and "moved" lines
     DWORD parentPid = 0;  // the stand-in ends when this process ends
     OpenPolicy policy;
+    // Where every client's user aircraft stands at first (degrees, feet).
+    std::optional<UserPosition> user;
 };
 
 class Handle {
@@ -284,6 +286,10 @@ private:
 };
 
 void Session::run() {
+    if (const auto& user = server_.options().user) {
+        std::lock_guard lock(stateMutex_);
+        placeUser(state_, *user);
+    }
     std::atomic<bool> ended{false};
     std::thread ticker([this, &ended] { tick(ended); });
     struct EndTicker {
@@ -616,6 +622,10 @@ std::optional<Options> lf_parseOptions(int argc, char** argv) {
         else if (arg == "--parent-pid") o.parentPid = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
         else if (arg == "--ready-file") o.readyFile = value;
         else if (arg == "--sim-name") o.policy.identity.name = value;
+        else if (arg == "--user") {
+            o.user = parseUserPosition(value);
+            if (!o.user) return std::nullopt;
+        }
         else if (arg == "--sim-version") {
             if (!lf_parseVersion(value, o.policy.identity)) return std::nullopt;
         } else if (arg == "--refuse-open") {
@@ -637,7 +647,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: simstandin [--pipe NAME|none] [--tcp4 PORT] [--tcp6 PORT] [--control PORT] "
                      "[--control-stdin] [--journal FILE] [--ready-file FILE] [--sim-name TEXT] "
-                     "[--sim-version A.B.C.D] [--refuse-open EXCEPTION] [--parent-pid PID] "
+                     "[--sim-version A.B.C.D] [--refuse-open EXCEPTION] [--parent-pid PID] [--user LAT,LON[,ALT]] "
                      "[--no-position-journal]\n");
         return 2;
     }
