@@ -15,10 +15,9 @@
 #include <optional>
 #include <set>
 
-#include "core/paths.h"
 #include "core/utf.h"
 #include "support/files.h"
-#include "support/loopback_win.h"
+#include "support/live_traffic_program_win.h"
 #include "support/program_win.h"
 #include "support/sim_link_fixture.h"
 #include "support/standin_win.h"
@@ -30,10 +29,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::logLinesWith;
 using test::RunningProgram;
-using test::StandIn;
 using test::waitForLogWith;
 
-constexpr auto kStartTimeout = 20s;
 constexpr auto kConnectTimeout = 60s;
 // Start-up, RealTraffic's handshake, then 30 s until a report is played and
 // one creation every half second.
@@ -67,42 +64,17 @@ std::string lf_quoted(const fs::path& unixPath) { return "\"" + gf_utf16ToUtf8(t
 #define ASSERT_LOG_WITH(dir, fragment, timeout) \
     ASSERT_TRUE(waitForLogWith(dir, fragment, timeout)) << test::readFile((dir) / "Log.txt")
 
-class LiveMatchingGuiTest : public testing::Test {
+class LiveMatchingGuiTest : public test::LiveTrafficProgramTest {
 protected:
     void SetUp() override {
-        dir = test::programDir();
-        test::writeFile(dir / "output" / "LiveriesScanned.xml",
-                        test::readFile(test::winPath(lf_fixture("LiveriesScanned.xml"))));
-        jar = test::realTrafficJar();
-        fs::create_directories(jar.parent_path());
-        test::writeFile(jar, "stand-in");
-        sim = std::make_unique<StandIn>(test::freshDir("live_matching_sim"), "--pipe none --tcp4 0");
-        ASSERT_TRUE(sim->ready());
-        test::writeSimConnectCfg(dir, sim->tcp4Port());
-        const uint16_t port = test::freeTcpPort();
-        ASSERT_NE(port, 0);
-        test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir)},
-                                    {"PORT_NUMBER", std::to_string(port)},
-                                    {"AUTO_RANGE", "false"},
-                                    {"LOG", "true"}});
-        realTraffic = std::make_unique<StandIn>(
-            test::realTrafficStandInExe(), test::freshDir("live_matching_realtraffic"),
-            "--tcp-port " + std::to_string(port) + " --reply professional --shift-to-now " +
-                lf_quoted(lf_fixture("traffic.traj")));
-        ASSERT_TRUE(realTraffic->ready());
-        program = std::make_unique<RunningProgram>(test::hookedProgramExe(), dir);
-        window = program->waitWindow(L"Corvane_P3D", kStartTimeout);
-        ASSERT_NE(window, nullptr);
+        test::LiveTrafficSetup setup(test::sourcePath("tests/aircraft/fixtures/live_matching/LiveriesScanned.xml"),
+                                     {test::sourcePath("tests/aircraft/fixtures/live_matching/traffic.traj")});
+        setup.settings = {{"AUTO_RANGE", "false"}};
+        ASSERT_NO_FATAL_FAILURE(start(setup));
     }
     void TearDown() override {
-        program.reset();
         laterTraffic.reset();
-        realTraffic.reset();
-        sim.reset();
-        std::error_code ec;
-        fs::remove(jar, ec);
-        // The next program in this prefix listens on its usual port again.
-        fs::remove(test::programDataFolder() / "parameters.xml", ec);
+        LiveTrafficProgramTest::TearDown();
     }
 
     // The creation requests the simulator stand-in received: callsign and title, in order.
@@ -129,10 +101,7 @@ protected:
         return lines.size() > before ? lines.back() : "";
     }
 
-    fs::path dir, jar;
-    std::unique_ptr<StandIn> sim, realTraffic;
-    std::unique_ptr<RunningProgram> program, laterTraffic;
-    HWND window = nullptr;
+    std::unique_ptr<RunningProgram> laterTraffic;
 };
 
 TEST_F(LiveMatchingGuiTest, AircraftAreCreatedUnderTheirMatchedTitlesAndARefusedTitleIsNeverAskedForAgain) {

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: realtraffic_standin [--shift-to-now] [--qnh HPA] [--rate X] [--traffic-port N] [--qnh-port N]\n"
+    "usage: realtraffic_standin [--shift-to-now] [--start S] [--qnh HPA] [--rate X] [--traffic-port N] [--qnh-port N]\n"
     "                           [--print] [TCP client options] FILE...\n"
     "  FILE  a traffic script (<seconds><TAB><datagram> lines) or a trajectory description (*.traj)\n"
     "  TCP client: --tcp | --tcp-port N, [--reply standard|professional|garbage|split|none] [--version TEXT]\n"
@@ -28,6 +28,7 @@ constexpr const char* kUsage =
 struct Options {
     rtstandin::UdpPlayOptions udp;
     bool print = false;
+    double start = 0.0;  // script seconds skipped
     std::vector<std::filesystem::path> files;
     bool tcp = false;
     rtstandin::TcpClientOptions client;
@@ -43,6 +44,7 @@ Options parse(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--shift-to-now") o.udp.shiftToNow = true;
+        else if (a == "--start") o.start = std::stod(value());
         else if (a == "--qnh") o.udp.qnh = std::stoi(value());
         else if (a == "--rate") o.udp.rate = std::stod(value());
         else if (a == "--traffic-port") o.udp.trafficPort = static_cast<uint16_t>(std::stoi(value()));
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
     try {
         const Options o = parse(argc, argv);
         const auto clock = rtstandin::systemClock();
-        const auto entries = rtstandin::loadInputs(o.files, clock.now());
+        const auto entries = rtstandin::fromOffset(rtstandin::loadInputs(o.files, clock.now() - o.start), o.start);
         if (o.print) {
             std::fputs(rtstandin::scriptText(entries).c_str(), stdout);
             return EXIT_SUCCESS;

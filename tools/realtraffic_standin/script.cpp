@@ -62,4 +62,18 @@ std::string scriptText(const std::vector<ScriptEntry>& entries) {
     return text;
 }
 
+std::vector<ScriptEntry> fromOffset(const std::vector<ScriptEntry>& entries, double start) {
+    std::vector<ScriptEntry> out;
+    const ScriptEntry* qnhBefore = nullptr;
+    for (const ScriptEntry& entry : entries) {
+        if (entry.offset >= start) {
+            out.push_back({entry.offset - start, entry.datagram});
+        } else if (entry.isQnh()) {
+            qnhBefore = &entry;
+        }
+    }
+    if (qnhBefore) out.insert(out.begin(), {0.0, qnhBefore->datagram});
+    return out;
+}
+
 }  // namespace rtstandin

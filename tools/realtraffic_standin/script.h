@@ -25,6 +25,10 @@ std::vector<ScriptEntry> mergeScripts(const std::vector<std::vector<ScriptEntry>
 // The datagram with field 14 (the report's time) set to the Unix time given;
 // a datagram with fewer fields is returned as it is.
 std::string withTimestamp(std::string_view datagram, double unixSeconds);
+// The part of a merged script from `start` seconds on, its offsets counted
+// from there. The last QNH datagram before `start` goes out first, so the
+// later part plays with the pressure it was recorded under.
+std::vector<ScriptEntry> fromOffset(const std::vector<ScriptEntry>& entries, double start);
 // The script's text (what readScript reads back).
 std::string scriptText(const std::vector<ScriptEntry>& entries);
 

@@ -38,6 +38,23 @@ TEST(Script, TimestampRewriteTouchesField14Only) {
     EXPECT_EQ(withTimestamp("RTBUF_EOT", 1.0), "RTBUF_EOT");
 }
 
+TEST(Script, PlaysFromALaterOffsetWithTheQnhBeforeIt) {
+    std::istringstream in("0\t{\"QNH\":1035}\n0\tRTTFC,a\n300\t{\"QNH\":1034}\n539\tRTTFC,b\n"
+                          "540\tRTTFC,c\n541.5\tRTTFC,d\n");
+    const auto part = fromOffset(readScript(in, "s"), 540);
+    ASSERT_EQ(part.size(), 3u);
+    EXPECT_EQ(part[0].datagram, "{\"QNH\":1034}");
+    EXPECT_DOUBLE_EQ(part[0].offset, 0.0);
+    EXPECT_EQ(part[1].datagram, "RTTFC,c");
+    EXPECT_DOUBLE_EQ(part[1].offset, 0.0);
+    EXPECT_EQ(part[2].datagram, "RTTFC,d");
+    EXPECT_DOUBLE_EQ(part[2].offset, 1.5);
+    std::istringstream noQnh("0\tRTTFC,a\n10\tRTTFC,b\n");
+    const auto all = fromOffset(readScript(noQnh, "n"), 0);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].datagram, "RTTFC,a");
+}
+
 TEST(Trajectory, ReportsEveryTwoSecondsAirborneAndFiveOnTheGround) {
     std::istringstream in(
         "flight 20001 TST1 A320 D-ATST EDDF EDDM\n"

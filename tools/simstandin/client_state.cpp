@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -362,6 +363,26 @@ std::vector<Bytes> frameTick(ClientState& state, float frameRate) {
     return {encodeFrame(*id, frameRate, 1.0f)};
 }
 
+std::optional<UserPosition> parseUserPosition(const std::string& text) {
+    UserPosition position;
+    double alt = 0;
+    char comma1 = 0, comma2 = 0, rest = 0;
+    const int n = std::sscanf(text.c_str(), "%lf %c %lf %c %lf %c", &position.latitude, &comma1, &position.longitude,
+                              &comma2, &alt, &rest);
+    if (n == 3 && comma1 == ',') return position;
+    if (n == 5 && comma1 == ',' && comma2 == ',') {
+        position.altitude = alt;
+        return position;
+    }
+    return std::nullopt;
+}
+
+void placeUser(ClientState& state, const UserPosition& position) {
+    state.user.latitude = position.latitude;
+    state.user.longitude = position.longitude;
+    if (position.altitude) state.user.altitude = *position.altitude;
+}
+
 std::optional<std::vector<Bytes>> handleWorldCommand(ClientState& s, const std::string& line, std::string& reply) {
     std::istringstream in(line);
     std::string verb;
@@ -373,10 +394,10 @@ std::optional<std::vector<Bytes>> handleWorldCommand(ClientState& s, const std::
             reply = "error usage: " + verb + " LAT LON [ALT]";
             return std::vector<Bytes>{};
         }
-        s.user.latitude = lat;
-        s.user.longitude = lon;
+        UserPosition position{lat, lon, std::nullopt};
         double alt = 0;
-        if (in >> alt) s.user.altitude = alt;
+        if (in >> alt) position.altitude = alt;
+        placeUser(s, position);
         return std::vector<Bytes>{};
     }
     if (verb == "pause" || verb == "resume") {

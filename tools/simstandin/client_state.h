@@ -111,6 +111,15 @@ std::vector<Bytes> secondTick(ClientState& state);
 // One simulator frame: EVENT_FRAME when the client subscribed "Frame".
 std::vector<Bytes> frameTick(ClientState& state, float frameRate);
 
+// Where the user aircraft stands: degrees, and feet when given.
+struct UserPosition {
+    double latitude = 0, longitude = 0;
+    std::optional<double> altitude;
+};
+// "LAT,LON" or "LAT,LON,ALT"; nothing when the text is not that.
+std::optional<UserPosition> parseUserPosition(const std::string& text);
+void placeUser(ClientState& state, const UserPosition& position);
+
 // A control command that acts on the client's world: move, teleport, pause,
 // resume, flightloaded, positionchanged, addai, removeai, refusecreate,
 // objects, title, model. Returns the messages to send; reply is the reply line

@@ -567,5 +567,23 @@ TEST(StandinWorld, ClosedClientsObjectsAreRemovedAndForeignOnesStay) {
     EXPECT_TRUE(closeClient(state).empty());
 }
 
+TEST(StandinWorld, TheUserAircraftStartsWhereTheOptionPlacesIt) {
+    const auto kmsp = parseUserPosition("44.882,-93.2218,841");
+    ASSERT_TRUE(kmsp);
+    ClientState state;
+    placeUser(state, *kmsp);
+    EXPECT_DOUBLE_EQ(state.user.latitude, 44.882);
+    EXPECT_DOUBLE_EQ(state.user.longitude, -93.2218);
+    EXPECT_DOUBLE_EQ(state.user.altitude, 841.0);
+    // Without an altitude the aircraft keeps its own.
+    const auto noAltitude = parseUserPosition("47.0,8.0");
+    ASSERT_TRUE(noAltitude);
+    EXPECT_FALSE(noAltitude->altitude);
+    placeUser(state, *noAltitude);
+    EXPECT_DOUBLE_EQ(state.user.altitude, 841.0);
+    for (const char* bad : {"", "47.0", "47.0;8.0", "47.0,8.0,", "47.0,8.0,1416,9", "north,east"})
+        EXPECT_FALSE(parseUserPosition(bad)) << bad;
+}
+
 }  // namespace
 }  // namespace standin

@@ -7,6 +7,7 @@
 //              [--control-stdin] [--journal FILE] [--ready-file FILE]
 //              [--sim-name TEXT] [--sim-version A.B.C.D] [--refuse-open EXCEPTION]
 //              [--parent-pid PID] [--no-position-journal] [--frame-rate N]
+//              [--user LAT,LON[,ALT]]
 //
 // A port of 0 takes any free port; the ready file (JSON) names the ports once
 // every listener is up.
@@ -50,6 +51,8 @@ struct Options {
     int framesPerSecond = kDefaultFramesPerSecond;
     DWORD parentPid = 0;  // the stand-in ends when this process ends
     OpenPolicy policy;
+    // Where every client's user aircraft stands at first (degrees, feet).
+    std::optional<UserPosition> user;
 };
 
 class Handle {
@@ -288,6 +291,10 @@ private:
 };
 
 void Session::run() {
+    if (const auto& user = server_.options().user) {
+        std::lock_guard lock(stateMutex_);
+        placeUser(state_, *user);
+    }
     std::atomic<bool> ended{false};
     std::thread ticker([this, &ended, rate = server_.options().framesPerSecond] { tick(ended, rate); });
     struct EndTicker {
@@ -628,6 +635,10 @@ std::optional<Options> lf_parseOptions(int argc, char** argv) {
             if (o.framesPerSecond < 1 || o.framesPerSecond > kMaxFramesPerSecond) return std::nullopt;
         }
         else if (arg == "--sim-name") o.policy.identity.name = value;
+        else if (arg == "--user") {
+            o.user = parseUserPosition(value);
+            if (!o.user) return std::nullopt;
+        }
         else if (arg == "--sim-version") {
             if (!lf_parseVersion(value, o.policy.identity)) return std::nullopt;
         } else if (arg == "--refuse-open") {
@@ -650,7 +661,7 @@ int main(int argc, char** argv) {
                      "usage: simstandin [--pipe NAME|none] [--tcp4 PORT] [--tcp6 PORT] [--control PORT] "
                      "[--control-stdin] [--journal FILE] [--ready-file FILE] [--sim-name TEXT] "
                      "[--sim-version A.B.C.D] [--refuse-open EXCEPTION] [--parent-pid PID] "
-                     "[--no-position-journal] [--frame-rate N]\n");
+                     "[--user LAT,LON[,ALT]] [--no-position-journal] [--frame-rate N]\n");
         return 2;
     }
     WSADATA data{};
