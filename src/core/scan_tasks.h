@@ -10,11 +10,12 @@
 // itself. The scanning thread walks the folders and is the scan's critical
 // path: waking a thread for every file (a system call each, and on a busy
 // machine the woken thread often took the walk's core) made the walk about
-// twice as slow. Results are taken on the scanning thread in the order the
-// tasks were started: the oldest whenever more are pending than the limit,
-// the rest at the end. Every started task has ended before the scan goes on
-// (the destructor waits for them), so no task outlives the scan that started
-// it.
+// twice as slow. At the limit the scan sleeps until one of its tasks has
+// ended before it looks for a slot. Results are taken on the scanning thread
+// in the order the tasks were started: the oldest whenever more are pending
+// than the limit, the rest at the end. Every started task has ended before
+// the scan goes on (the destructor waits for them), so no task outlives the
+// scan that started it.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -61,7 +62,10 @@ public:
     // be started for it (nothing is then pending for this body).
     template <typename Body>
     void start(Body body) {
-        if (runningTasks.load() >= taskLimit.load()) lf_wakeForEveryQueuedTask();
+        if (runningTasks.load() >= taskLimit.load()) {
+            lf_wakeForEveryQueuedTask();
+            lf_waitForATaskToEnd();
+        }
         gf_waitForWorkerSlot();
         // A failure travels as its message: the exception object then ends on
         // the task's thread, never shared between the two threads.
@@ -88,6 +92,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             queue_.push_back([task] { (*task)(); });
+            ++unfinished_;
             wake = lf_wantsAnotherThread();
         }
         if (wake) wake_.notify_one();
@@ -116,6 +121,8 @@ private:
                     job();  // a packaged task: the body's exception goes into its result
                     job = nullptr;
                     lock.lock();
+                    --unfinished_;
+                    if (walkWaits_) taskEnded_.notify_one();
                     continue;
                 }
                 if (closing_) return;
@@ -156,6 +163,18 @@ private:
         for (size_t i = 0; i < wakeUps; ++i) wake_.notify_one();
     }
 
+    // At the limit: sleeps until one of this scan's tasks has ended, which
+    // gives its slot back, so that gf_waitForWorkerSlot seldom has to look
+    // again (in the Windows build its short sleeps return at once).
+    void lf_waitForATaskToEnd() {
+        std::unique_lock lock(mutex_);
+        const size_t unfinished = unfinished_;
+        if (unfinished == 0) return;  // the slots are another scan's
+        walkWaits_ = true;
+        taskEnded_.wait(lock, [&] { return unfinished_ < unfinished || runningTasks.load() < taskLimit.load(); });
+        walkWaits_ = false;
+    }
+
     void takeOldest(bool inner) {
         std::future<Outcome> oldest = std::move(pending_.front());
         pending_.pop_front();
@@ -184,6 +203,9 @@ private:
     std::deque<std::function<void()>> queue_;
     size_t sleeping_ = 0;  // threads waiting for a wake-up and not yet given one
     size_t wakeUps_ = 0;   // wake-ups given and not yet taken by a waiting thread
+    size_t unfinished_ = 0;  // tasks queued or running
+    bool walkWaits_ = false;  // the scanning thread waits in lf_waitForATaskToEnd
+    std::condition_variable taskEnded_;
     bool closing_ = false;
 };
 

@@ -162,6 +162,31 @@ TEST_F(LiveryFolderWalkTest, QueuedTaskRunsWhileTheScanWaitsForAnEarlierOne) {
     EXPECT_EQ(runningTasks.load(), 0);
 }
 
+// The slots may be held by another scan's tasks: the scan then waits for them
+// to be given back, not for tasks of its own.
+TEST_F(LiveryFolderWalkTest, SlotsHeldByAnotherScanAreWaitedFor) {
+    gf_resetTaskLimit(1);
+    runningTasks.store(1);  // another scan's task
+    std::atomic<bool> starting{false};
+    std::thread otherScan([&starting] {
+        while (!starting.load()) std::this_thread::yield();
+        gf_workerFinished();
+    });
+    int taken = 0;
+    {
+        ScanTasks<int> tasks([&](int&&) { ++taken; }, [](bool, const std::exception& e) { ADD_FAILURE() << e.what(); });
+        starting.store(true);
+        tasks.start([] {
+            gf_workerFinished();
+            return 1;
+        });
+        tasks.takeAll();
+    }
+    otherScan.join();
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(runningTasks.load(), 0);
+}
+
 TEST_F(LiveryFolderWalkTest, StopFlagStartsNoFurtherTaskButTakesTheStartedOnes) {
     for (int i = 0; i < 30; ++i) touch(dir / fmt::format("pkg{:02}", i) / "aircraft.cfg");
     int started = 0;
