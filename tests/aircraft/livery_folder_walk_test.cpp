@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "core/log.h"
@@ -127,6 +128,62 @@ TEST_F(LiveryFolderWalkTest, LimitOfFourTasksAndEveryRecordArrivesInStartOrder) 
     EXPECT_EQ(taken, started);
     EXPECT_LE(highWater.load(), 4);
     EXPECT_GE(highWater.load(), 1);
+    EXPECT_EQ(runningTasks.load(), 0);
+}
+
+// The tasks' threads sleep between files and are woken only for a backlog; a
+// task queued behind a running one still gets a thread of its own once the
+// scan waits. Here the running task ends only after the queued one has run.
+TEST_F(LiveryFolderWalkTest, QueuedTaskRunsWhileTheScanWaitsForAnEarlierOne) {
+    gf_resetTaskLimit(2);
+    std::vector<int> taken;
+    std::atomic<bool> laterRan{false};
+    ScanTasks<int> tasks([&](int&& n) { taken.push_back(n); },
+                         [](bool, const std::exception& e) { ADD_FAILURE() << e.what(); });
+    for (int n = 1; n <= 2; ++n)
+        tasks.start([n] {
+            gf_workerFinished();
+            return n;
+        });
+    // Both threads exist and have nothing left to do.
+    while (runningTasks.load() != 0) std::this_thread::yield();
+    tasks.start([&laterRan] {
+        while (!laterRan.load()) std::this_thread::yield();
+        gf_workerFinished();
+        return 3;
+    });
+    tasks.start([&laterRan] {
+        laterRan.store(true);
+        gf_workerFinished();
+        return 4;
+    });
+    tasks.takeAll();
+    EXPECT_EQ(taken, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(runningTasks.load(), 0);
+}
+
+// The slots may be held by another scan's tasks: the scan then waits for them
+// to be given back, not for tasks of its own.
+TEST_F(LiveryFolderWalkTest, SlotsHeldByAnotherScanAreWaitedFor) {
+    gf_resetTaskLimit(1);
+    runningTasks.store(1);  // another scan's task
+    std::atomic<bool> starting{false};
+    std::thread otherScan([&starting] {
+        while (!starting.load()) std::this_thread::yield();
+        gf_workerFinished();
+    });
+    int taken = 0;
+    {
+        ScanTasks<int> tasks([&](int&&) { ++taken; }, [](bool, const std::exception& e) { ADD_FAILURE() << e.what(); });
+        starting.store(true);
+        tasks.start([] {
+            gf_workerFinished();
+            return 1;
+        });
+        tasks.takeAll();
+    }
+    otherScan.join();
+    EXPECT_EQ(taken, 1);
     EXPECT_EQ(runningTasks.load(), 0);
 }
 

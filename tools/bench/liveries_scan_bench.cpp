@@ -14,11 +14,17 @@
 // layout), since creating and removing some 200,000 entries takes longer than
 // the benchmark; the native and the Windows build read the same tree. Remove
 // build/bench-work to get rid of it.
-//   bench_liveries_scan [--scan-only | --rounds N]
+//   bench_liveries_scan [--scan-only | --rounds N | --pairs N]
 //     --scan-only: the walk and parse alone, for a profiler;
-//     --rounds N:  N timed rounds per figure (default 9), for slow runs.
+//     --rounds N:  N timed rounds per figure (default 9), for slow runs;
+//     --pairs N:   N baseline passes each followed at once by a scan (walk
+//                  and parse), each pair timed and compared: on a shared
+//                  machine whose load changes by the minute, and under Wine
+//                  where one scan takes a minute, the two sides of a pair
+//                  see about the same machine.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +235,24 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (argc > 2 && std::string_view(argv[1]) == "--pairs") {
+        using Milliseconds = std::chrono::duration<double, std::milli>;
+        for (int pair = 0; pair < std::max(1, std::atoi(argv[2])); ++pair) {
+            const auto start = std::chrono::steady_clock::now();
+            bench::keep(readAndSplit(liveries));
+            const auto baselineEnd = std::chrono::steady_clock::now();
+            gf_resetTaskLimit();
+            scannedLiveries.clear();
+            gf_clearScanTaskLists();
+            lf_scanFolderForCfgFiles(1, liveries);
+            const auto scanEnd = std::chrono::steady_clock::now();
+            const double baselineMs = Milliseconds(baselineEnd - start).count();
+            const double scanMs = Milliseconds(scanEnd - baselineEnd).count();
+            std::printf("pair %d: baseline %.0f ms, scan (walk and parse) %.0f ms, scan / baseline %.2f\n", pair + 1,
+                        baselineMs, scanMs, scanMs / baselineMs);
+        }
+        return 0;
+    }
     if (scanOnly) {
         for (int round = 0; round < 10; ++round) {
             gf_resetTaskLimit();
