@@ -1,6 +1,7 @@
 // The Traffic Reader's thread queues reports while the driver drains them on
 // the worker's (run under TSan too).
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -31,11 +32,18 @@ TEST(DriverThreads, ReaderQueuesWhileTheDriverDrains) {
         done.store(true);
     });
     // The driver ticks while the reader queues (however late its thread
-    // starts), then until every report became an aircraft.
+    // starts), then until every report became an aircraft. The harness clock
+    // runs as fast as the driver ticks, so a reader that is held up spreads
+    // its reports over minutes of that clock, and the first aircraft may be
+    // gone before the last is born: what counts is that each was born.
+    std::set<uint32_t> born;
+    h.afterTick = [&born] {
+        for (const LiveAc& ac : liveTraffic.liveAircraft) born.insert(ac.id);
+    };
     while (!done.load()) h.run(1);
-    for (int i = 0; i < 100000 && liveTraffic.liveAircraft.size() != kAircraft; ++i) h.run(1);
+    for (int i = 0; i < 100000 && born.size() < kAircraft; ++i) h.run(1);
     reader.join();
-    EXPECT_EQ(liveTraffic.liveAircraft.size(), kAircraft);
+    EXPECT_EQ(born.size(), kAircraft);
     EXPECT_TRUE(h.violations.empty()) << h.violations.front();
 }
 
