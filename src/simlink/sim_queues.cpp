@@ -21,9 +21,9 @@ std::vector<uint32_t> removeQueue;
 
 namespace {
 std::vector<AiPositionSet> gPositionBufferA;
+std::vector<AiPositionSet> gPositionBufferB;
 // SimClient thread: whether this run has logged held-back positions.
 bool gPositionsHeldBack = false;
-std::vector<AiPositionSet> gPositionBufferB;
 
 // Room every list gets at the start of a traffic run.
 constexpr size_t kReservedEntries = 256;
