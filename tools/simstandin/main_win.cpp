@@ -16,7 +16,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -53,6 +54,13 @@ struct Options {
     OpenPolicy policy;
     // Where every client's user aircraft stands at first (degrees, feet).
     std::optional<UserPosition> user;
+};
+
+// Tells a session's ticker that its link has ended.
+struct TickerStop {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool linkEnded = false;
 };
 
 class Handle {
@@ -197,12 +205,22 @@ public:
     }
 
 private:
-    // Frames at a steady rate and the once-per-second replies, until the link ends.
-    void tick(const std::atomic<bool>& ended, int framesPerSecond) {
-        const auto frameMs = static_cast<DWORD>(1000 / framesPerSecond);
+    // Frames at a steady rate and the once-per-second replies, until the link
+    // ends: each frame is due one period after the last, and the end of the
+    // link wakes the ticker at once.
+    void tick(TickerStop& stop, int framesPerSecond) {
+        using Clock = std::chrono::steady_clock;
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / framesPerSecond;
+        auto nextFrame = Clock::now();
         int frame = 0;
-        while (!ended.load()) {
-            ::Sleep(frameMs);
+        for (;;) {
+            nextFrame += period;
+            // A frame late by more than a period is not made up in a burst.
+            if (const auto now = Clock::now(); now > nextFrame + period) nextFrame = now;
+            {
+                std::unique_lock lock(stop.mutex);
+                if (stop.ended.wait_until(lock, nextFrame, [&stop] { return stop.linkEnded; })) return;
+            }
             std::vector<Bytes> due;
             {
                 std::lock_guard lock(stateMutex_);
@@ -295,16 +313,20 @@ void Session::run() {
         std::lock_guard lock(stateMutex_);
         placeUser(state_, *user);
     }
-    std::atomic<bool> ended{false};
-    std::thread ticker([this, &ended, rate = server_.options().framesPerSecond] { tick(ended, rate); });
+    TickerStop stop;
+    std::thread ticker([this, &stop, rate = server_.options().framesPerSecond] { tick(stop, rate); });
     struct EndTicker {
-        std::atomic<bool>& ended;
+        TickerStop& stop;
         std::thread& ticker;
         ~EndTicker() {
-            ended = true;
+            {
+                std::lock_guard lock(stop.mutex);
+                stop.linkEnded = true;
+            }
+            stop.ended.notify_all();
             ticker.join();
         }
-    } endTicker{ended, ticker};
+    } endTicker{stop, ticker};
     Bytes pending;
     std::vector<std::byte> chunk(kReadChunk);
     for (;;) {
