@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Adds up the test cases of every preset: GoogleTest's XML per test program,
 and ctest's own verdict where a program left no XML (it crashed) or failed
-after its cases passed (a sanitizer report at exit). Prints 'N passed, N failed'."""
+after its cases passed (a sanitizer report at exit). Prints the ten slowest
+test programs, then 'N passed, N failed'."""
 import glob
 import os
 import sys
 import xml.etree.ElementTree as ET
 
 passed = failed = skipped = 0
+durations = []
 for arg in sys.argv[1:]:
     kind, _, value = arg.partition(":")
     if kind == "build":
@@ -21,6 +23,10 @@ for arg in sys.argv[1:]:
             status = case.get("status", "")
             bad = case.find("failure") is not None or status not in ("run", "")
             verdicts[case.get("name")] = not bad
+            try:
+                durations.append((float(case.get("time", "0")), os.path.basename(value), case.get("name")))
+            except ValueError:
+                pass
     for name, ok in verdicts.items():
         target = "test_" + name.replace("/", "_")
         xml = os.path.join(value, "gtest-results", target + ".xml")
@@ -43,5 +49,9 @@ for arg in sys.argv[1:]:
             print(f"{value}: {name} failed outside its test cases")
             f_ += 1
         passed, failed, skipped = passed + p, failed + f_, skipped + s
+if durations:
+    print("=== ten slowest tests (wall, s)")
+    for seconds, preset, name in sorted(durations, reverse=True)[:10]:
+        print(f"  {seconds:7.1f}  {preset}: {name}")
 print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
 sys.exit(1 if failed else 0)
