@@ -71,7 +71,9 @@ TEST(Framer, PaddingBeforeAMessageWhoseSizeIsAMultipleOf256) {
             std::vector<std::byte> bytes(4, std::byte{0});
             const auto m = message(size, 5);
             bytes.insert(bytes.end(), m.begin(), m.end());
-            if (split > 0) EXPECT_EQ(feed(framer, out, {bytes.begin(), bytes.begin() + split}), ConnectionFailure::None);
+            if (split > 0) {
+                EXPECT_EQ(feed(framer, out, {bytes.begin(), bytes.begin() + split}), ConnectionFailure::None);
+            }
             EXPECT_EQ(feed(framer, out, {bytes.begin() + split, bytes.end()}), ConnectionFailure::None);
             ASSERT_EQ(out.messages.size(), 1u);
             EXPECT_EQ(out.messages[0], m);
