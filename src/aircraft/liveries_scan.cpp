@@ -82,7 +82,14 @@ LiveriesScanOutcome lf_scanLiveryFolders(const LiveryFolderList& folders) {
     gf_sortLiveries(scannedLiveries);
     scannedLiveries.erase(std::unique(scannedLiveries.begin(), scannedLiveries.end(), lf_sameLivery),
                           scannedLiveries.end());
-    gf_writeScannedLiveries();
+    try {
+        gf_writeScannedLiveries();
+    } catch (const UserErrorException&) {
+        // Nothing of this scan stands; SCAN_LIVERIES stays on for the next start.
+        scannedLiveries.clear();
+        lf_clearScanLists();
+        throw;
+    }
     scannedLiveries.clear();
     lf_summarizeLiveriesScan();
     lf_clearScanLists();

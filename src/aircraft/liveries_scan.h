@@ -41,13 +41,16 @@ using LiveryFoldersScan = std::function<LiveriesScanOutcome(const LiveryFolderLi
 // and saves it. True when the result is to be processed; false when the run
 // stopped during the scan (SCAN_LIVERIES then stays on, so that the next
 // start-up scans again). Throws UserErrorException 48 (manual mode without
-// folders), 43 (automatic mode, no livery found) or 53 (manual mode, none).
+// folders), 43 (automatic mode, no livery found) or 53 (manual mode, none);
+// an exception of scanFolders (54: LiveriesScanned.xml not saved) passes
+// through with SCAN_LIVERIES still on.
 bool lf_runLiveriesScan(const LiveryFoldersScan& scanFolders);
 
 // Empties scannedLiveries, removes the previous reports and scans every folder
 // of the list; then, unless the run stopped or nothing was found, corrects,
 // prioritizes, sorts and cleans the liveries, writes LiveriesScanned.xml and
-// the reports, and empties the scan's lists.
+// the reports, and empties the scan's lists. When LiveriesScanned.xml cannot
+// be saved, the lists are emptied and UserErrorException 54 is thrown.
 LiveriesScanOutcome lf_scanLiveryFolders(const LiveryFolderList& folders);
 
 // Of the liveries that share an airline and a type, keeps only those of the

@@ -22,6 +22,7 @@ constexpr int32_t kFileNotLoadedCode = 51;
 constexpr int32_t kNoLiveriesSectionCode = 52;
 constexpr int32_t kMissingAttributeCode = 999;
 constexpr int32_t kNoLiveryCode = 533;
+constexpr int32_t kNotSavedCode = 54;
 
 constexpr const char* kLiveriesElement = "liveries";
 constexpr const char* kLiveryElement = "liv";
@@ -56,8 +57,12 @@ void gf_writeScannedLiveries() {
         liv.append_attribute(kTitleAttribute).set_value(livery.title.c_str());
         if (!livery.atcid.empty()) liv.append_attribute(kAtcIdAttribute).set_value(livery.atcid.c_str());
     }
-    gf_saveXmlDocument(document, liveriesScannedPath);
-    gf_log("{} liveries in {}", scannedLiveries.size(), gf_pathToUtf8(liveriesScannedPath));
+    const std::string pathText = gf_pathToUtf8(liveriesScannedPath);
+    std::string failure;
+    if (!gf_saveXmlDocument(document, liveriesScannedPath, &failure))
+        throw UserErrorException(kNotSavedCode,
+                                 fmt::format("Scanned liveries not saved to {}: {}", pathText, failure));
+    gf_log("{} liveries in {}", scannedLiveries.size(), pathText);
 }
 
 void gf_readScannedLiveries() {

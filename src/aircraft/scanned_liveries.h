@@ -23,7 +23,8 @@ extern std::vector<LiveryData> scannedLiveries;
 
 // Writes scannedLiveries (already in the livery order) to LiveriesScanned.xml
 // through a temporary file and logs "{} liveries in {}". An empty list writes
-// nothing and logs nothing.
+// nothing and logs nothing. A failed save throws UserErrorException 54 with
+// the reason; the previous file, if any, is left as it was.
 void gf_writeScannedLiveries();
 
 // Reads LiveriesScanned.xml into scannedLiveries, in the livery order, and

@@ -164,8 +164,7 @@ private:
     }
 
     // At the limit: sleeps until one of this scan's tasks has ended, which
-    // gives its slot back, so that gf_waitForWorkerSlot seldom has to look
-    // again (in the Windows build its short sleeps return at once).
+    // gives its slot back, so that gf_waitForWorkerSlot seldom has to wait.
     void lf_waitForATaskToEnd() {
         std::unique_lock lock(mutex_);
         const size_t unfinished = unfinished_;

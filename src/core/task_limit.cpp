@@ -2,14 +2,29 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace vorn {
 
 namespace {
 
-constexpr auto kSlotPollInterval = std::chrono::microseconds(10);
+// A waiter looks again at least this often, even without a wake-up: covers
+// counts that change without gf_workerFinished (a reset, a test's store).
+constexpr auto kSlotRecheckInterval = std::chrono::milliseconds(50);
+
+// Only the hand-over of a wake-up: the counts themselves stay atomics.
+std::mutex slotMutex;
+std::condition_variable slotFreed;
+
+void lf_wakeSlotWaiters() {
+    // Taking the mutex orders the change before a waiter's next look: a waiter
+    // between its look and its sleep cannot miss the wake-up.
+    { std::lock_guard lock(slotMutex); }
+    slotFreed.notify_all();
+}
 
 }  // namespace
 
@@ -24,15 +39,19 @@ std::atomic<int32_t> taskLimit{gf_taskLimitFor(std::thread::hardware_concurrency
 void gf_resetTaskLimit(unsigned hardwareThreads) {
     taskLimit.store(gf_taskLimitFor(hardwareThreads));
     runningTasks.store(0);
+    lf_wakeSlotWaiters();
 }
 
 void gf_resetTaskLimit() { gf_resetTaskLimit(std::thread::hardware_concurrency()); }
 
 void gf_waitForWorkerSlot() {
-    // sleep_for, not sleep_until: the latter returns early with some runtimes.
-    while (runningTasks.load() >= taskLimit.load()) std::this_thread::sleep_for(kSlotPollInterval);
+    std::unique_lock lock(slotMutex);
+    while (runningTasks.load() >= taskLimit.load()) slotFreed.wait_for(lock, kSlotRecheckInterval);
 }
 
-void gf_workerFinished() { runningTasks.fetch_sub(1); }
+void gf_workerFinished() {
+    runningTasks.fetch_sub(1);
+    lf_wakeSlotWaiters();
+}
 
 }  // namespace vorn

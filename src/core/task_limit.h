@@ -20,9 +20,10 @@ int32_t gf_taskLimitFor(unsigned hardwareThreads);
 void gf_resetTaskLimit(unsigned hardwareThreads);
 void gf_resetTaskLimit();
 
-// Returns once runningTasks is below taskLimit, polling every 10 microseconds.
+// Returns once runningTasks is below taskLimit. Sleeps until a task ends (or
+// the limit is reset), looking again at the latest every 50 ms.
 void gf_waitForWorkerSlot();
-// A task has ended: runningTasks - 1.
+// A task has ended: runningTasks - 1, and a waiting scan wakes.
 void gf_workerFinished();
 
 }  // namespace vorn

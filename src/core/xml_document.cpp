@@ -33,13 +33,14 @@ pugi::xml_node gf_appendParameterNode(pugi::xml_node node, std::string_view name
     return parameter;
 }
 
-bool gf_saveXmlDocument(const pugi::xml_document& document, const fs::path& path) {
+bool gf_saveXmlDocument(const pugi::xml_document& document, const fs::path& path, std::string* failure) {
     try {
         StringWriter writer;
         document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
         gf_writeFileAtomic(path, writer.bytes);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         gf_logLine(fmt::format("could not save to '{}'", gf_pathToUtf8(path)));
+        if (failure) *failure = e.what();
         return false;
     }
     gf_logLine(fmt::format("'{}' saved", gf_pathToUtf8(path)));

@@ -16,8 +16,10 @@ pugi::xml_node gf_appendParameterNode(pugi::xml_node node, std::string_view name
 // Saves the document with the default formatting (declaration, tab indent,
 // UTF-8) to a temporary file beside the path, then replaces the path with it,
 // so a crash never leaves a half-written file. Logs "'{}' saved" or
-// "could not save to '{}'"; never throws.
-bool gf_saveXmlDocument(const pugi::xml_document& document, const std::filesystem::path& path);
+// "could not save to '{}'"; never throws. On failure, a non-null failure
+// receives the reason (the error's message).
+bool gf_saveXmlDocument(const pugi::xml_document& document, const std::filesystem::path& path,
+                        std::string* failure = nullptr);
 
 // Walks the children named element of the node's first child named section
 // and adds the trimmed comma-separated fields of their attribute to the set

@@ -92,13 +92,16 @@ void lf_linkLost() {
 }
 
 // Whether more bytes can still change what the reply is: false once the text
-// is a complete JSON value or has an error before its end.
+// is a complete JSON value or has an error before its end. A number beyond a
+// double's range (out_of_range) stays beyond it however the text goes on.
 bool lf_replyIncomplete(const std::string& text) {
     try {
         [[maybe_unused]] const nlohmann::json value = nlohmann::json::parse(text);
         return false;
     } catch (const nlohmann::json::parse_error& e) {
         return e.byte > text.size();
+    } catch (const nlohmann::json::exception&) {
+        return false;
     }
 }
 
@@ -156,8 +159,10 @@ void lf_parseRealTrafficVersion(std::string_view reply) {
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(reply);
-    } catch (const nlohmann::json::parse_error& e) {
-        // Another program on the port must not end the user's session.
+    } catch (const nlohmann::json::exception& e) {
+        // Another program on the port must not end the user's session: any
+        // error of the reply (syntax, a number beyond a double's range) makes
+        // it a bad reply.
         gf_logMarked(fmt::format("RealTraffic version reply: {}", e.what()));
         lf_noVersionReceived();
         return;

@@ -198,5 +198,38 @@ TEST_F(LiveriesScanFoldersTest, RegistrationDataOfTheDatabaseCorrectsTheLiveries
     EXPECT_TRUE(gf_airlineModelConversions().empty());
 }
 
+TEST_F(LiveriesScanFoldersTest, UnsavableResultIsAnErrorAndTheNextStartScansAgain) {
+    ASSERT_TRUE(gf_readDbase());
+    const fs::path aircraft = fs::absolute("liveries") / "B738";
+    for (const char* folder : {"model", "texture.1"}) fs::create_directories(aircraft / folder);
+    writeFile(aircraft / "Boeing737.air", "air");
+    // The model code takes a fix: the scan has a report line to drop.
+    writeFile(aircraft / "aircraft.cfg", "[fltsim.0]\ntitle=BA 1\natc_parking_codes=BAW\nsim=Boeing737\nmodel=\n"
+                                         "texture=1\n[General]\natc_model=777-300ER\n");
+    lfolder[0].assign(gf_pathToUtf8(fs::absolute("liveries")));
+    // LiveriesScanned.xml cannot be written: a folder that is not empty has its name.
+    fs::create_directories(liveriesScannedPath / "in the way");
+    mainWindow.liveryCount.store(7);
+    const std::string path = gf_pathToUtf8(liveriesScannedPath);
+    std::string error = "no error";
+    try {
+        gf_scanLiveries();
+    } catch (const UserErrorException& e) {
+        error = e.what();
+    }
+    const std::string expected = "54: Scanned liveries not saved to " + path + ": ";
+    EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+    EXPECT_GT(error.size(), expected.size()) << "no reason";
+    EXPECT_TRUE(logHas("could not save to '" + path + "'"));
+    EXPECT_FALSE(logHas("1 liveries in " + path));
+    // Not switched off, not saved, nothing processed; the scan's lists are empty.
+    EXPECT_TRUE(SCAN_LIVERIES.value.load());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(liveriesProcessed.load());
+    EXPECT_EQ(mainWindow.liveryCount.load(), 7);
+    EXPECT_TRUE(scannedLiveries.empty());
+    EXPECT_EQ(fixesList.size(), 0u);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -48,6 +49,25 @@ TEST(TaskLimitTest, ScanNeverRunsMoreTasksThanTheLimit) {
     EXPECT_EQ(runningTasks.load(), 0);
     EXPECT_LE(mostAtOnce.load(), 3);
     EXPECT_GE(mostAtOnce.load(), 1);
+}
+
+// A scan at the limit sleeps until a task gives its slot back, however many
+// wait.
+TEST(TaskLimitTest, WaitersWakeWhenASlotFrees) {
+    gf_resetTaskLimit(1);
+    runningTasks = 1;
+    std::atomic<int> through{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&through] {
+            gf_waitForWorkerSlot();
+            ++through;
+        });
+    gf_workerFinished();
+    for (std::thread& t : waiters) t.join();
+    EXPECT_EQ(through.load(), 3);
+    EXPECT_EQ(runningTasks.load(), 0);
+    gf_resetTaskLimit();
 }
 
 }  // namespace

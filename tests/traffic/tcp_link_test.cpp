@@ -196,6 +196,12 @@ TEST_F(TcpLinkTest, RepliesThatCarryNoVersion) {
         {"cut short", {{Outcome::Done, R"({"version":"10.)"}, {Outcome::Closed, {}}},
          "No RealTraffic version received?"},
         {"exactly the buffer", {{Outcome::Done, overrun}}, "receive: buffer overrun: 16384"},
+        // Numbers beyond a double's range: the parser's out_of_range error.
+        {"a number beyond a double", {{Outcome::Done, "2e822"}}, "No RealTraffic version received?"},
+        {"a level beyond a double", {{Outcome::Done, R"({"version":"1","level":1e400})"}},
+         "No RealTraffic version received?"},
+        {"beyond a double, then cut short", {{Outcome::Done, R"({"level":-1e400,"versi)"}, {Outcome::Closed, {}}},
+         "No RealTraffic version received?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,13 +227,19 @@ TEST_F(TcpLinkTest, RepliesThatCarryNoVersion) {
     }
 }
 
-TEST_F(TcpLinkTest, GarbageLogsItsParseError) {
-    sockets.segments.push_back({Outcome::Done, "HELLO"});
-    gf_waitForRealTraffic();
-    const auto lines = newLogLines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.rfind("===> RealTraffic version reply: [json.exception.parse_error", 0) == 0;
-    }));
+TEST_F(TcpLinkTest, BadRepliesLogTheirJsonError) {
+    for (const auto& [reply, error] : {std::pair{"HELLO", "parse_error"}, std::pair{"2e822", "out_of_range"}}) {
+        SCOPED_TRACE(reply);
+        markLog();
+        linkConnected = false;
+        sockets = ScriptedSockets{};
+        sockets.segments.push_back({Outcome::Done, reply});
+        gf_waitForRealTraffic();
+        const auto lines = newLogLines();
+        const std::string start = std::string("===> RealTraffic version reply: [json.exception.") + error;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
+    }
 }
 
 TEST_F(TcpLinkTest, ReplyIsReadUntilItsObjectIsComplete) {

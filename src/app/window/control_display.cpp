@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/window/control_layout.h"
 #include "app/window/control_surface.h"
 #include "app/window/window_surface.h"
 #include "core/log.h"
@@ -32,6 +33,9 @@ void lf_writeText(uint16_t controlId, std::string_view text) {
 }
 
 void lf_refreshControl(OptionControl& control) {
+    // A setting that the window lays out no control for (MAX_FIT, shown in
+    // hours by the MAX_FIT_FL box) has nothing to refresh.
+    if (!gf_findPlacement(control.controlId)) return;
     switch (control.kind) {
         case ControlKind::CheckBox:
             gf_setControlChecked(control.controlId, static_cast<BoolOption&>(control).value.load());

@@ -9,9 +9,13 @@
 namespace vorn {
 namespace {
 
+// A message starts with its u32 size; padding between messages comes in zero
+// words of the same size.
+constexpr size_t kSizeFieldBytes = 4;
+
 uint32_t lf_sizeAt(const std::vector<std::byte>& buffer, size_t offset) {
     uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(buffer[offset + i]) << (8 * i);
+    for (size_t i = 0; i < kSizeFieldBytes; ++i) value |= static_cast<uint32_t>(buffer[offset + i]) << (8 * i);
     return value;
 }
 
@@ -26,11 +30,12 @@ std::span<std::byte> ReceiveFramer::freeSpace() {
 
 ConnectionFailure ReceiveFramer::commit(size_t count, const Deliver& deliver) {
     write_ += std::min(count, buffer_.size() - write_);
-    while (write_ - read_ >= 4) {
+    while (write_ - read_ >= kSizeFieldBytes) {
         const uint32_t size = lf_sizeAt(buffer_, read_);
         if (size == 0) {
-            // Padding: skip zero bytes up to the next non-zero one.
-            while (read_ < write_ && buffer_[read_] == std::byte{0}) ++read_;
+            // A zero word of padding. Only whole words: the next message may
+            // start with a zero byte (a size that is a multiple of 256).
+            read_ += kSizeFieldBytes;
             continue;
         }
         if (size > maxReceiveSize_ || size > kReceiveBufferMaxSize) {

@@ -86,6 +86,17 @@ TEST_F(ControlDisplayTest, AMissingControlIsLoggedAndLeavesTheValue) {
     DESTINATION.assign("");
 }
 
+TEST_F(ControlDisplayTest, ASettingWithoutAControlOfItsOwnRefreshesNothing) {
+    // MAX_FIT is shown in hours by the MAX_FIT_FL box; the reading of the
+    // settings refreshes it with the others.
+    MAX_FIT_FL.setFloatValue(3.5f);
+    gf_showFloatOption(MAX_FIT_FL);
+    markLog();
+    MAX_FIT.refresh();
+    EXPECT_TRUE(newLogLines().empty());
+    EXPECT_EQ(text(MAX_FIT_FL.controlId), L"3.5");
+}
+
 TEST_F(ControlDisplayTest, ATextThatDoesNotConvertIsLoggedAndNotShown) {
     BLOCK_CALLSIGN.assign("\xff\xfe");
     gf_showStringOption(BLOCK_CALLSIGN);

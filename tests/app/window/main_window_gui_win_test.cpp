@@ -192,6 +192,9 @@ TEST_F(MainWindowGuiTest, ControlsSitWhereTheLayoutPutsThem) {
     // Before the simulator connects its light is red; the idle link light is black.
     EXPECT_GT(test::countScreenPixels(window_, RECT{397, 30, 425, 112}, RGB(255, 0, 0)), 14 * 35);
     EXPECT_GT(test::countScreenPixels(window_, RECT{426, 30, 453, 112}, RGB(0, 0, 0)), 13 * 35);
+
+    // The start-up refreshed every setting's control: none was missing.
+    EXPECT_FALSE(logHas("GetDlgItem failed")) << test::readFile(dir_ / "Log.txt");
 }
 
 // A check box clicked once from its default: the saved value, and what the

@@ -51,13 +51,34 @@ TEST(Framer, TwoMessagesInOneReadAndZeroPadding) {
     ReceiveFramer framer;
     Collector out;
     auto bytes = message(24, 1);
-    bytes.insert(bytes.end(), 6, std::byte{0});  // padding between messages
+    bytes.insert(bytes.end(), 8, std::byte{0});  // two padding words between messages
     const auto second = message(12, 2);
     bytes.insert(bytes.end(), second.begin(), second.end());
     EXPECT_EQ(feed(framer, out, bytes), ConnectionFailure::None);
     ASSERT_EQ(out.messages.size(), 2u);
     EXPECT_EQ(out.messages[0], message(24, 1));
     EXPECT_EQ(out.messages[1], second);
+}
+
+// A size whose low byte is 0 starts with a zero byte: only whole zero words
+// are padding, in one read or split across reads.
+TEST(Framer, PaddingBeforeAMessageWhoseSizeIsAMultipleOf256) {
+    for (const uint32_t size : {256u, 512u}) {
+        for (const size_t split : {size_t{0}, size_t{4}, size_t{5}}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes, split at " << split);
+            ReceiveFramer framer;
+            Collector out;
+            std::vector<std::byte> bytes(4, std::byte{0});
+            const auto m = message(size, 5);
+            bytes.insert(bytes.end(), m.begin(), m.end());
+            if (split > 0) {
+                EXPECT_EQ(feed(framer, out, {bytes.begin(), bytes.begin() + split}), ConnectionFailure::None);
+            }
+            EXPECT_EQ(feed(framer, out, {bytes.begin() + split, bytes.end()}), ConnectionFailure::None);
+            ASSERT_EQ(out.messages.size(), 1u);
+            EXPECT_EQ(out.messages[0], m);
+        }
+    }
 }
 
 TEST(Framer, ImpossibleSizesEndTheConnection) {
