@@ -132,8 +132,16 @@ TEST_F(GeneratedDbaseTest, CategoryAveragesAreReal) {
         categoryHalfWingspanNm[static_cast<size_t>(SizeCategory::Rotorcraft)] * 2 * 1852;
     EXPECT_GE(rotorcraftSpanMetres, 8.0);
     EXPECT_LE(rotorcraftSpanMetres, 20.0);
-    // A helicopter without a diameter of its own takes the Rotorcraft average.
-    EXPECT_DOUBLE_EQ(gf_getWingspan("MI26"), categoryHalfWingspanNm[static_cast<size_t>(SizeCategory::Rotorcraft)]);
+}
+
+TEST_F(GeneratedDbaseTest, EveryTypeHasASpanOfItsOwn) {
+    for (const std::string& type : dbaseKnownTypes) EXPECT_TRUE(wingspanHalfNm.contains(type)) << type;
+    struct SpanCase {
+        const char* type;
+        double metres;
+    };
+    for (const SpanCase& c : {SpanCase{"C172", 11.0}, {"MI26", 32.0}, {"R44", 10.06}})
+        EXPECT_DOUBLE_EQ(gf_getWingspan(c.type), c.metres * 0.5 / 1852) << c.type;
 }
 
 }  // namespace
