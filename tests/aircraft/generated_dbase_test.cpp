@@ -13,6 +13,7 @@
 
 #include "aircraft/aircraft_database.h"
 #include "aircraft/dbase_regcodes.h"
+#include "aircraft/fltsim_section.h"
 #include "aircraft/type_data.h"
 #include "core/log.h"
 #include "core/paths.h"
@@ -142,6 +143,18 @@ TEST_F(GeneratedDbaseTest, EveryTypeHasASpanOfItsOwn) {
     };
     for (const SpanCase& c : {SpanCase{"C172", 11.0}, {"MI26", 32.0}, {"R44", 10.06}})
         EXPECT_DOUBLE_EQ(gf_getWingspan(c.type), c.metres * 0.5 / 1852) << c.type;
+}
+
+TEST_F(GeneratedDbaseTest, MarketingNamesOfCfgFilesFindTheirDesignator) {
+    struct ModelCase {
+        const char* atcModel;
+        const char* type;
+    };
+    for (const ModelCase& c : {ModelCase{"H145", "EC45"}, {"H135", "EC35"}, {"H125", "AS50"}, {"H160", "H160"},
+                               {"EC135", "EC35"}, {"AW139", "A139"}, {"ATR72-600", "AT76"}, {"TBM930", "TBM9"}}) {
+        const std::string line = std::string("atc_model=") + c.atcModel;
+        EXPECT_EQ(lf_fixAtcModel("aircraft.cfg", {line}), c.type) << c.atcModel;
+    }
 }
 
 }  // namespace

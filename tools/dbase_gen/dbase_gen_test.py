@@ -108,6 +108,10 @@ class RealInputTest(unittest.TestCase):
         for wrong, correct in fixes.items():
             self.assertIn(correct, known, wrong)
             self.assertNotIn(wrong, known)
+        # Helicopters' marketing names as aircraft.cfg files give them.
+        for wrong, correct in (("H125", "AS50"), ("H135", "EC35"), ("H145", "EC45"), ("AW139", "A139")):
+            self.assertEqual(fixes.get(wrong), correct, wrong)
+        self.assertIn("H160", known)
         for db in self.root.find("dbase"):
             self.assertIn(db.get("type"), known)
             self.assertIn(db.get("cargo"), ("true", "false"))
