@@ -298,7 +298,9 @@ bool lf_avoidUserAircraft(LiveAc& ac) {
             const LatLon here = (ac.lat != 0.0 || ac.lon != 0.0) ? LatLon{ac.lat, ac.lon} : lf_at(p);
             const double d = gf_distanceNm(user, here);
             if (d <= kUserGroundRangeNm && u.altAboveGround < kUserLowFt) {
-                const double angle = std::fabs(gf_initialBearing(user, here) - u.heading);
+                // The smaller angle between the bearing and the heading (0..pi):
+                // its sine is the lateral share on either side of the heading line.
+                const double angle = std::fabs(std::remainder(gf_initialBearing(user, here) - u.heading, kTwoPi));
                 lateral = std::sin(angle) * d * kFeetPerNauticalMile;
                 limit = kUserGroundLateralFt;
             }
