@@ -28,7 +28,6 @@ namespace vorn {
 namespace {
 
 constexpr size_t kMaxQueuedPoints = 200;
-constexpr double kSamePlaceDeg = 1e-8;
 constexpr double kFullCircleDeg = 360.0;
 // A moving report this close to the last point counts as standing there.
 constexpr double kNearPlaceDeg = 0.00015;
@@ -123,19 +122,6 @@ void lf_touchAndGo(LiveAc& ac) {
     gf_resetRetimeBounds(ac);
 }
 
-bool lf_categoryEnabled(const LiveAc& ac) {
-    switch (static_cast<SizeCategory>(ac.sizeCategory)) {
-        case SizeCategory::Light: return LIGHT_AIRCRAFT.value.load();
-        case SizeCategory::HighPerf: return HIGH_PERF_AIRCRAFT.value.load();
-        case SizeCategory::Rotorcraft: return HELICOPTERS.value.load();
-        default: return true;
-    }
-}
-
-void lf_freeStand(uint32_t standId) {
-    if (ParkStand* stand = gf_standById(standId)) stand->occupied = false;
-}
-
 }  // namespace
 
 uint32_t gf_tickNow() { return trafficTick.load(std::memory_order_relaxed); }
@@ -150,7 +136,7 @@ int32_t gf_ticksFor(double distanceNm, double speedKt) {
 }
 
 bool gf_samePlace(const PathPoint& a, const PathPoint& b) {
-    return std::fabs(a.lat - b.lat) <= kSamePlaceDeg && std::fabs(a.lon - b.lon) <= kSamePlaceDeg;
+    return gf_samePlace(LatLon{a.lat, a.lon}, LatLon{b.lat, b.lon});
 }
 
 void gf_resetRetimeBounds(LiveAc& ac) {
@@ -303,7 +289,7 @@ void lf_resumeFromStand(LiveAc& ac) {
                 it->slot = slot;
         }
     }
-    lf_freeStand(ac.standId);
+    gf_releaseStandMark(ac);
 }
 
 bool lf_checkArrivedAtStand(LiveAc& ac, PathPoint& p) {
@@ -552,7 +538,7 @@ bool lf_whenPathRunsDry(LiveAc& ac) {
         lf_extendPath(ac, ac.extendCount - 1);
         return true;
     }
-    if (!lf_categoryEnabled(ac)) return false;
+    if (!gf_categoryEnabled(static_cast<SizeCategory>(ac.sizeCategory))) return false;
     if (!ac.onGround) {
         const UserAircraftData& user = userAircraft;
         const bool userUnknown =

@@ -27,7 +27,7 @@ int32_t gf_ticksToPoint(const PathPoint& point);
 // round(distance x 360000 / speed) in ticks; a speed at or below 0 or not
 // finite gives kMinSegmentTicks. Throws gsl::narrowing_error on overflow.
 int32_t gf_ticksFor(double distanceNm, double speedKt);
-// The two points lie on each other (latitude and longitude within 1e-8 degrees).
+// The two points lie on each other (gf_samePlace of their positions).
 bool gf_samePlace(const PathPoint& a, const PathPoint& b);
 // Re-timing bounds: both set while the situation changes (delay 5000 on a
 // take-off roll), lowered by 100 toward 1000 while nothing happens.

@@ -65,15 +65,6 @@ void lf_drop(LiveAc& ac) {
     ac.eraseNow = true;
 }
 
-bool lf_categoryAllowed(uint32_t category) {
-    switch (static_cast<SizeCategory>(category)) {
-        case SizeCategory::Light: return LIGHT_AIRCRAFT.value.load();
-        case SizeCategory::HighPerf: return HIGH_PERF_AIRCRAFT.value.load();
-        case SizeCategory::Rotorcraft: return HELICOPTERS.value.load();
-        default: return true;
-    }
-}
-
 bool lf_mixedPath(const LiveAc& ac) {
     bool air = false, ground = false;
     for (const PathPoint& p : ac.path) (p.airborne ? air : ground) = true;
@@ -348,7 +339,7 @@ void lf_trySpawn(LiveAc& ac) {
     const std::string blocked = BLOCK_CALLSIGN.value();
     if (!blocked.empty() && ac.callsign == blocked) return lf_drop(ac);
     lf_takeRegistrationEntry(ac);
-    if (!lf_categoryAllowed(ac.sizeCategory)) return lf_drop(ac);
+    if (!gf_categoryEnabled(static_cast<SizeCategory>(ac.sizeCategory))) return lf_drop(ac);
     if (ac.airline.empty() && !gf_airlineFromCallsign(ac)) ac.airline = kPrivateAirline;
     if (!gf_hasValidCallsign(ac)) return lf_drop(ac);
     if (unmatchedAircraft.count(gf_airlineTypeText(ac) + " " + ac.registration)) return lf_drop(ac);
