@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "aircraft/type_data.h"
+#include "core/geometry.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/remove_file.h"
@@ -49,7 +50,6 @@ constexpr int32_t kUnreadableXmlCode = 60;
 constexpr std::size_t kSimilarGroupsReserve = 64;
 constexpr std::size_t kPublisherGroupsReserve = 640;
 constexpr std::size_t kThirdPartyReserve = 200;
-constexpr double kMetersPerNauticalMile = 1852.0;
 // Registrations shorter than this are the ones searched for in livery titles.
 constexpr std::size_t kShortRegcodeLength = 6;
 

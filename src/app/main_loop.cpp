@@ -13,6 +13,7 @@
 #include "app/window/status_line.h"
 #include "app/window/window_requests.h"
 #include "app/window/window_surface.h"
+#include "core/geometry.h"
 #include "core/log.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
@@ -37,8 +38,6 @@ constexpr int32_t kMinuteSeconds = 60;
 constexpr int32_t kRenewalSeconds = 1200;
 constexpr int32_t kRenewalMinutes = kRenewalSeconds / kMinuteSeconds;
 constexpr int32_t kDaySeconds = 86400;
-// A user aircraft closer than this (degrees) to the last ground test has not moved.
-constexpr double kSamePositionDeg = 1e-8;
 
 // Worker thread only.
 struct MainLoopState {
@@ -52,10 +51,6 @@ MainLoopState loop;
 void lf_setLoopRunning(bool running) {
     std::lock_guard lock(loopMutex);
     loopRunning = running;
-}
-
-bool lf_moved(const LatLon& a, const LatLon& b) {
-    return std::fabs(a.lat - b.lat) >= kSamePositionDeg || std::fabs(a.lon - b.lon) >= kSamePositionDeg;
 }
 
 UserView lf_userView() {
@@ -108,7 +103,7 @@ void lf_collisionAvoidance(LoopDriver& driver) {
         driver.removeAircraftFromSim(*id);
         return;
     }
-    if (loop.lastStaticGroundTest && !lf_moved(user.position, *loop.lastStaticGroundTest)) return;
+    if (loop.lastStaticGroundTest && gf_samePlace(user.position, *loop.lastStaticGroundTest)) return;
     loop.lastStaticGroundTest = user.position;
     if (const auto id = gf_groundCollisionStatic(user, userHalfSpan, driver.staticAircraft()))
         driver.removeAircraftFromSim(*id);

@@ -24,6 +24,14 @@ inline constexpr double kMetersPerNauticalMile = 1852.0;
 inline constexpr double kFeetPerNauticalMile = 6076.11549;
 // Metres per degree of latitude on the ground path.
 inline constexpr double kGroundMetresPerDegree = 111132.95;
+// Two positions lie on each other when their latitudes and their longitudes
+// each differ by less than this (degrees); a difference of this much or more
+// in either is a move.
+inline constexpr double kSamePlaceDeg = 1e-8;
+
+inline bool gf_samePlace(const LatLon& a, const LatLon& b) {
+    return std::fabs(a.lat - b.lat) < kSamePlaceDeg && std::fabs(a.lon - b.lon) < kSamePlaceDeg;
+}
 
 // Haversine distance in nautical miles.
 double gf_distanceNm(const LatLon& from, const LatLon& to);

@@ -25,8 +25,6 @@ std::string lf_withoutLast(const std::string& text) {
     return text.empty() ? std::string() : text.substr(0, text.size() - 1);
 }
 
-bool lf_endsInUnderscore(const std::string& text) { return !text.empty() && text.back() == '_'; }
-
 bool lf_parkedOrPushing(const LiveAc& ac) {
     return ac.phase == LiveAcPhase::parked || ac.phase == LiveAcPhase::pushing_back;
 }
@@ -79,6 +77,8 @@ void gf_removeGhost(const std::string& callsign) {
         return;
     }
 }
+
+bool lf_endsInUnderscore(const std::string& text) { return !text.empty() && text.back() == '_'; }
 
 bool lf_baseCallsignExists(const std::string& callsign) {
     const std::string base = lf_withoutLast(callsign);

@@ -31,6 +31,8 @@ inline constexpr int64_t kMaxParkedMinutesHeavy = 180;
 // Half hours in a week (the slots of the week's clock).
 inline constexpr int64_t kSlotsPerWeek = 336;
 
+// The callsign is a ghost form: it ends in "_".
+bool lf_endsInUnderscore(const std::string& callsign);
 // Removes the live aircraft that flies under the ghost form (callsign + "_").
 void gf_removeGhost(const std::string& callsign);
 // A live aircraft, not being removed, flies under the callsign without its

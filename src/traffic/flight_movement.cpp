@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/atmosphere.h"
 #include "core/geometry.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr double kPi = kTwoPi / 2;
 constexpr double kFullCircleDeg = 360.0;
-constexpr double kStandardQnhHpa = 1013.0;
 // Feet per minute made up per hPa of QNH above standard.
 constexpr double kDescentFpmPerHpa = 6.0;
 constexpr double kTicksPerMinute = 6000.0;

@@ -126,7 +126,7 @@ void lf_groundStepOf(LiveAc& ac) {
 }  // namespace
 
 bool gf_liesOn(const PathPoint& a, double lat, double lon) {
-    return std::fabs(a.lat - lat) <= kSamePositionDeg && std::fabs(a.lon - lon) <= kSamePositionDeg;
+    return gf_samePlace(LatLon{a.lat, a.lon}, LatLon{lat, lon});
 }
 
 

@@ -9,10 +9,7 @@
 
 namespace vorn {
 
-// Two positions closer than this in latitude and longitude lie on each other.
-inline constexpr double kSamePositionDeg = 1e-8;
-
-// The point lies on the position (see gf_samePlace for two points).
+// The point lies on the position (gf_samePlace).
 bool gf_liesOn(const PathPoint& a, double lat, double lon);
 bool gf_hasCurve(const LiveAc& aircraft);
 // The smallest angle between two directions in radians, in degrees (0..180).

@@ -87,6 +87,15 @@ void gf_releaseStandMark(const SimAircraft& ac) {
     if (ParkStand* stand = gf_standById(ac.standId)) stand->occupied = false;
 }
 
+bool gf_categoryEnabled(SizeCategory category) {
+    switch (category) {
+        case SizeCategory::Light: return LIGHT_AIRCRAFT.value.load();
+        case SizeCategory::HighPerf: return HIGH_PERF_AIRCRAFT.value.load();
+        case SizeCategory::Rotorcraft: return HELICOPTERS.value.load();
+        default: return true;
+    }
+}
+
 void removeAircraftFromSim(SimAircraft& ac) {
     if (ac.status == LiveAcStatus::buffer) {
         gf_releaseStandMark(ac);

@@ -120,6 +120,9 @@ StaticAc* gf_findStaticAcByObject(uint32_t objectId);
 void removeAircraftFromSim(SimAircraft& aircraft);
 // A live aircraft leaves its stand: the stand's occupied mark is cleared.
 void gf_releaseStandMark(const SimAircraft& aircraft);
+// Aircraft of the size category may be mirrored: Light needs LIGHT_AIRCRAFT,
+// HighPerf HIGH_PERF_AIRCRAFT and Rotorcraft HELICOPTERS; the others always may.
+bool gf_categoryEnabled(SizeCategory category);
 void setParkedConfiguration(SimAircraft& aircraft);
 void gf_setFlaps(SimAircraft& aircraft, uint32_t index);
 void gf_setThrottle(SimAircraft& aircraft, uint32_t index);

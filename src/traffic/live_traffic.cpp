@@ -1,5 +1,6 @@
 #include "traffic/live_traffic.h"
 
+#include "core/atmosphere.h"
 #include "traffic/conflicts.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lookups.h"
@@ -15,7 +16,6 @@ constexpr size_t kStaticReserve = 256;
 constexpr size_t kSpawnedReserve = 64;
 constexpr size_t kAppearedReserve = 128;
 constexpr size_t kGhostReserve = 64;
-constexpr int kStandardQnh = 1013;
 
 AircraftView lf_view(const SimAircraft& ac, LatLon position, double altitude, double heading, bool onGround) {
     AircraftView v;
@@ -95,7 +95,7 @@ void gf_clearTrafficAndParking() {
     liveTraffic = LiveTraffic{};
     parkedLiveList.clear();
     if (auto* candidates = gf_staticCandidates()) candidates->clear();
-    currentQnh.store(kStandardQnh);
+    currentQnh.store(kStandardQnhHpa);
 }
 
 void gf_clearGhostCallsigns() { liveTraffic.ghostCallsigns.clear(); }

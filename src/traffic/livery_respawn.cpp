@@ -6,19 +6,10 @@
 
 #include "core/geometry.h"
 #include "core/log.h"
+#include "traffic/ground_movement.h"
 #include "traffic/incoming_traffic.h"
 
 namespace vorn {
-namespace {
-
-// Two positions closer than this lie on each other.
-constexpr double kSamePlaceDeg = 1e-8;
-
-bool lf_samePlace(const PathPoint& p, double lat, double lon) {
-    return std::fabs(p.lat - lat) < kSamePlaceDeg && std::fabs(p.lon - lon) < kSamePlaceDeg;
-}
-
-}  // namespace
 
 void liveryRespawn(LiveAc& ac) {
     try {
@@ -31,7 +22,7 @@ void liveryRespawn(LiveAc& ac) {
             here.altitude = ac.altitude;
             here.roll = ac.bank;
             here.dueTick = next;
-            if (lf_samePlace(ac.path.front(), ac.lat, ac.lon)) ac.path.front().standing = true;
+            if (gf_liesOn(ac.path.front(), ac.lat, ac.lon)) ac.path.front().standing = true;
             ac.path.push_front(here);
         } else {
             ac.path.resize(1);

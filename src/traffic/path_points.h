@@ -1,8 +1,10 @@
 #pragma once
 // The path points of a live aircraft: a new report of a known aircraft enters
-// the queue (decodeExisting and its checks), the aircraft steps to its next
-// point when that one comes due, points are re-timed from distance and speed,
-// and made-up points continue its motion when the reports run dry.
+// the queue (decodeExisting and its checks, path_reports.cpp; a parked
+// aircraft's reports leaving its stand, stand_leaving.cpp), the aircraft steps
+// to its next point when that one comes due and made-up points continue its
+// motion when the reports run dry (path_running_dry.cpp), and points are
+// re-timed from distance and speed (path_timing.cpp).
 #include <cstdint>
 
 #include "traffic/live_aircraft.h"
@@ -19,6 +21,9 @@ inline constexpr int32_t kRetimeBoundFloorTicks = 1000;
 inline constexpr int32_t kRetimeBoundTicks = 3000;
 inline constexpr int32_t kRetimeTakeOffDelayTicks = 5000;
 inline constexpr int32_t kRetimeBoundDropTicks = 100;
+// A parked aircraft's made-up point is due this long after the one before it
+// (seven days).
+inline constexpr uint32_t kParkedPointTicks = 604800u * 100u;
 
 // The tick counter of the driver.
 uint32_t gf_tickNow();
@@ -27,12 +32,17 @@ int32_t gf_ticksToPoint(const PathPoint& point);
 // round(distance x 360000 / speed) in ticks; a speed at or below 0 or not
 // finite gives kMinSegmentTicks. Throws gsl::narrowing_error on overflow.
 int32_t gf_ticksFor(double distanceNm, double speedKt);
-// The two points lie on each other (latitude and longitude within 1e-8 degrees).
+// Initial bearing (radians) and distance (nautical miles) from one point to another.
+double lf_bearing(const PathPoint& from, const PathPoint& to);
+double lf_distance(const PathPoint& a, const PathPoint& b);
+// The two points lie on each other (gf_samePlace of their positions).
 bool gf_samePlace(const PathPoint& a, const PathPoint& b);
 // Re-timing bounds: both set while the situation changes (delay 5000 on a
 // take-off roll), lowered by 100 toward 1000 while nothing happens.
 void gf_resetRetimeBounds(LiveAc& ac);
 void gf_lowerRetimeBounds(LiveAc& ac);
+// The made-up points end: their count is cleared and the bounds are set again.
+void lf_endExtension(LiveAc& ac);
 
 // A new report of a known aircraft. Logs and throws on an exception.
 void decodeExisting(LiveAc& ac, PathPoint point);

@@ -10,6 +10,7 @@
 
 #include "app/window/main_window.h"
 #include "app/window/window_surface.h"
+#include "core/atmosphere.h"
 #include "core/log.h"
 #include "traffic/udp_reader.h"
 #include "traffic/udp_readers.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr int64_t kLowestQnh = 930;
 constexpr int64_t kHighestQnh = 1080;
 constexpr double kHpaPerHundredthInHg = 0.33865307;
-// Published every time it arrives: the standard pressure.
-constexpr int kStandardQnh = 1013;
 
 QnhVerdict lf_line(QnhVerdict::Log kind, std::string text) { return {std::nullopt, kind, std::move(text)}; }
 
@@ -78,7 +77,8 @@ void QnhReader::onDatagram(std::string_view datagram) {
     if (verdict.log == QnhVerdict::Log::Marked) gf_logMarked(verdict.text);
     if (!verdict.qnh) return;
     const int qnh = *verdict.qnh;
-    if (qnh == lastQnh.load() && qnh != kStandardQnh) return;
+    // The standard pressure is published every time it arrives.
+    if (qnh == lastQnh.load() && qnh != kStandardQnhHpa) return;
     lastQnh.store(qnh);
     currentQnh.store(qnh);
     mainWindow.qnh.store(qnh);

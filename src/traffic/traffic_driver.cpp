@@ -22,11 +22,11 @@
 #include "traffic/spawning.h"
 #include "traffic/static_parking.h"
 #include "traffic/tcp_link.h"
+#include "traffic/traffic_filters.h"
 
 namespace vorn {
 namespace {
 
-constexpr double kNoParkAirportElevationFt = -1000.0;
 constexpr double kParkElevationBandFt = 120.0;
 constexpr double kLowAltitudeFt = 10000.0;
 constexpr double kSlowKt = 5.0;
@@ -164,11 +164,7 @@ void lf_completeAndCreate(TrafficRecord& record) {
 }
 
 void lf_newLiveAc(TrafficRecord& record) {
-    const auto category = gf_getTypeCategory(record.type);
-    if ((category == SizeCategory::Light && !LIGHT_AIRCRAFT.value.load()) ||
-        (category == SizeCategory::HighPerf && !HIGH_PERF_AIRCRAFT.value.load()) ||
-        (category == SizeCategory::Rotorcraft && !HELICOPTERS.value.load()))
-        return;
+    if (!gf_categoryEnabled(gf_getTypeCategory(record.type))) return;
     if (lf_onParkGround(record.altitude)) return;
     record.workCallsign = record.callsign;
     record.workCallsign2.clear();

@@ -7,7 +7,6 @@
 namespace vorn {
 namespace {
 
-constexpr double kNoParkAirportElevationFt = -1000.0;
 constexpr double kHighAltitudeFt = 14000.0;
 constexpr double kAlwaysGroundSpeedKt = 35.0;
 

@@ -7,13 +7,16 @@
 
 namespace vorn {
 
+// The elevation (feet) that stands for the park airport's while none is set.
+inline constexpr double kNoParkAirportElevationFt = -1000.0;
+
 // False for a record without a type, for the emitter categories of gliders,
 // balloons, ultralights and vehicles, and for the special type codes.
 bool lf_filterByCategory(const TrafficRecord& record, std::string_view category);
 // BALL, EMER, GLID, GRND, GND, PARA, SERV, SHIP, VENT.
 bool lf_isSpecialTypeCode(std::string_view type);
 // The ground test on altitude (feet) and ground speed (knots), against the
-// park airport's elevation (-1000 ft when none is set).
+// park airport's elevation (kNoParkAirportElevationFt when none is set).
 bool gf_isOnGround(double altitudeFt, double groundSpeedKt, std::optional<double> referenceElevationFt);
 
 }  // namespace vorn

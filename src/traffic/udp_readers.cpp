@@ -4,12 +4,12 @@
 
 #include "app/window/main_window.h"
 #include "app/window/window_surface.h"
+#include "core/atmosphere.h"
 #include "core/log.h"
 
 namespace vorn {
 namespace {
 
-constexpr int kStandardQnh = 1013;
 // How often the wait for the readers' end looks at their flags.
 constexpr std::chrono::milliseconds kEndPoll{10};
 
@@ -41,7 +41,7 @@ void lf_checkAlive(UdpReader& reader, std::atomic<int>& light) {
 
 TrafficReader trafficReader;
 QnhReader qnhReader;
-std::atomic<int> currentQnh{kStandardQnh};
+std::atomic<int> currentQnh{kStandardQnhHpa};
 
 void gf_startQnhReader(uint16_t port) { lf_start(qnhReader, port); }
 void gf_startTrafficReader(uint16_t port) { lf_start(trafficReader, port); }
@@ -70,7 +70,7 @@ void gf_resetReadersForRestart() {
     }
     qnhReader.datagramCount.store(0);
     qnhReader.checkedCount.store(0);
-    qnhReader.lastQnh.store(kStandardQnh);
+    qnhReader.lastQnh.store(kStandardQnhHpa);
     trafficReader.clearSeenCallsigns();
 }
 

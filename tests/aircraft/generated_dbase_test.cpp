@@ -13,6 +13,7 @@
 
 #include "aircraft/aircraft_database.h"
 #include "aircraft/dbase_regcodes.h"
+#include "aircraft/fltsim_section.h"
 #include "aircraft/type_data.h"
 #include "core/log.h"
 #include "core/paths.h"
@@ -132,8 +133,28 @@ TEST_F(GeneratedDbaseTest, CategoryAveragesAreReal) {
         categoryHalfWingspanNm[static_cast<size_t>(SizeCategory::Rotorcraft)] * 2 * 1852;
     EXPECT_GE(rotorcraftSpanMetres, 8.0);
     EXPECT_LE(rotorcraftSpanMetres, 20.0);
-    // A helicopter without a diameter of its own takes the Rotorcraft average.
-    EXPECT_DOUBLE_EQ(gf_getWingspan("MI26"), categoryHalfWingspanNm[static_cast<size_t>(SizeCategory::Rotorcraft)]);
+}
+
+TEST_F(GeneratedDbaseTest, EveryTypeHasASpanOfItsOwn) {
+    for (const std::string& type : dbaseKnownTypes) EXPECT_TRUE(wingspanHalfNm.contains(type)) << type;
+    struct SpanCase {
+        const char* type;
+        double metres;
+    };
+    for (const SpanCase& c : {SpanCase{"C172", 11.0}, {"MI26", 32.0}, {"R44", 10.06}})
+        EXPECT_DOUBLE_EQ(gf_getWingspan(c.type), c.metres * 0.5 / 1852) << c.type;
+}
+
+TEST_F(GeneratedDbaseTest, MarketingNamesOfCfgFilesFindTheirDesignator) {
+    struct ModelCase {
+        const char* atcModel;
+        const char* type;
+    };
+    for (const ModelCase& c : {ModelCase{"H145", "EC45"}, {"H135", "EC35"}, {"H125", "AS50"}, {"H160", "H160"},
+                               {"EC135", "EC35"}, {"AW139", "A139"}, {"ATR72-600", "AT76"}, {"TBM930", "TBM9"}}) {
+        const std::string line = std::string("atc_model=") + c.atcModel;
+        EXPECT_EQ(lf_fixAtcModel("aircraft.cfg", {line}), c.type) << c.atcModel;
+    }
 }
 
 }  // namespace

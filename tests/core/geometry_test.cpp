@@ -53,6 +53,19 @@ TEST(GeometryTest, NearlyEqualPointsGiveAFiniteDistance) {
     EXPECT_LT(gf_distanceNm(a, b), 1e-9);
 }
 
+TEST(GeometryTest, SamePlaceBelowOneHundredMillionthOfADegreeInEach) {
+    struct Case {
+        LatLon b;
+        bool same;
+    };
+    const LatLon a{0.0, 0.0};
+    for (const Case& c : {Case{{0.0, 0.0}, true}, {{0.5e-8, -0.5e-8}, true}, {{-0.99e-8, 0.99e-8}, true},
+                          {{1e-8, 0.0}, false}, {{0.0, -1e-8}, false}, {{2e-8, 2e-8}, false}}) {
+        EXPECT_EQ(gf_samePlace(a, c.b), c.same) << c.b.lat << ", " << c.b.lon;
+        EXPECT_EQ(gf_samePlace(c.b, a), c.same) << c.b.lat << ", " << c.b.lon;
+    }
+}
+
 struct MoveCase {
     LatLon start;
     double bearingRad;

@@ -572,6 +572,43 @@ TEST(AvoidUser, EachThresholdOnTheGroundAndInTheAir) {
     COLLISION_USER_AIR.value.store(COLLISION_USER_AIR.defaultValue);
 }
 
+TEST(AvoidUser, AGroundPointIsMeasuredFromTheHeadingLineOnEitherSide) {
+    COLLISION_USER_AIR.value.store(true);
+    struct Case {
+        double userHeadingDeg;
+        double northNm, eastNm;  // the ground point from the user
+        bool result;             // within 500 ft of the heading line
+    };
+    const Case cases[] = {
+        {0, 0, 0.05, true},        // right of the heading, 304 ft
+        {0, 0, -0.05, true},       // left, 304 ft
+        {0, 0, 0.1, false},        // right, 608 ft
+        {0, 0, -0.1, false},       // left, 608 ft
+        {10, 0, -0.1, false},      // 100 degrees left of the heading, 598 ft
+        {350, 0, 0.1, false},      // 100 degrees right, 598 ft
+        {350, 0.5, 0.088, false},  // 20 degrees right, 1056 ft
+        {10, 0.5, -0.088, false},  // 20 degrees left, 1056 ft
+        {350, 0.5, -0.03, true},   // 7 degrees right, 350 ft
+        {270, 0, 0.1, true},       // behind the user, on the line
+    };
+    for (const Case& c : cases) {
+        TrafficHarness h(kCentre);
+        userOnGround.store(false);
+        userAircraft.latitude = kCentre.lat;
+        userAircraft.longitude = kCentre.lon;
+        userAircraft.groundSpeed = 120;
+        userAircraft.altitude = 500;
+        userAircraft.altAboveGround = 500;
+        userAircraft.heading = c.userHeadingDeg * kDegToRad;
+        LiveAc& ac = lf_add(40102, "DLH102",
+                            {lf_point(c.northNm, c.eastNm, 0, 0, false),
+                             lf_point(c.northNm, c.eastNm, 0, 0, false, kDue + 300)});
+        EXPECT_EQ(lf_avoidUserAircraft(ac), c.result)
+            << "heading " << c.userHeadingDeg << ", point " << c.northNm << " nm north, " << c.eastNm << " nm east";
+    }
+    COLLISION_USER_AIR.value.store(COLLISION_USER_AIR.defaultValue);
+}
+
 // ---- respawn -----------------------------------------------------------------------
 
 TEST(Respawn, RouteRegistrationAndCallsignRulesWithGuidChangesOnAndOff) {

@@ -4,10 +4,10 @@
 Inputs (all beside this script unless given):
   icao_types.csv          type designators, size categories, wingspans, families
                           and cargo types (FAA public-domain data)
-  rotor_diameters.csv     main-rotor diameters of common helicopters (the
+  rotor_diameters.csv     main-rotor diameters of the helicopters (the
                           helicopters' "wingspan")
-  airliner_wingspans.csv  spans of current airliners and business jets that the
-                          type table lacks
+  wingspans.csv           spans of the fixed-wing types that the type table
+                          gives none
   fixes.csv               wrong type codes of aircraft.cfg files -> designator
   cargo_operators.csv     airlines that fly cargo
   registrations.csv       the project's own registration records
@@ -78,8 +78,8 @@ Engineering Division, Aircraft Characteristics Data (December 2009), and FAA
 Order JO 7360.1H, Aircraft Type Designators: works of the US Government, in
 the public domain.
 
-Rotor diameters and the spans of current airliners and business jets: the
-makers' published figures. fixes, cargo_operators, simaddonsP3D, dbase: the
+Rotor diameters and the spans that the FAA data lacks: the makers' (and, for
+military types, the services') published figures. fixes, cargo_operators, simaddonsP3D, dbase: the
 Corvane project's own lists.
 """
 
@@ -361,11 +361,16 @@ def generate(airline_source, data_dir=HERE, test_registrations=None):
     types = read_types(data_dir / "icao_types.csv")
     wingspans = {c: r["wingspan_m"] for c, r in types.items() if r["wingspan_m"]}
     rotors = read_spans(data_dir / "rotor_diameters.csv", "diameter_m", types, "Rotorcraft")
-    airliners = read_spans(data_dir / "airliner_wingspans.csv", "wingspan_m", types)
-    for code in rotors.keys() & airliners.keys():
+    fixed_wing = read_spans(data_dir / "wingspans.csv", "wingspan_m", types)
+    for code in sorted(rotors.keys() & fixed_wing.keys(), key=byte_key):
         raise DataError(f"{code} has both a rotor diameter and a wingspan")
     wingspans.update(rotors)
-    wingspans.update(airliners)
+    wingspans.update(fixed_wing)
+    # A type without a span of its own would be drawn and parked with its
+    # size category's average, which fits few of them.
+    for code in sorted(types.keys() - wingspans.keys(), key=byte_key):
+        span_list = "rotor_diameters.csv" if types[code]["category"] == "Rotorcraft" else "wingspans.csv"
+        raise DataError(f"{code} has no span: give one in {span_list}")
     airlines = airline_codes(read_airline_rows(airline_source))
     registrations = read_registrations(data_dir / "registrations.csv", types, airlines)
     if test_registrations:

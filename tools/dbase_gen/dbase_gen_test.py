@@ -82,7 +82,7 @@ class RealInputTest(unittest.TestCase):
 
     def test_types_sections_refer_to_known_types(self):
         known = set(attribute_values(self.root, "aircrafts", "aircraft", "types"))
-        self.assertEqual(len(known), 538)
+        self.assertEqual(len(known), 498)
         seen = set()
         for section, element in (("high_performance", "hpf"), ("heavy", "hvy"), ("large", "lar"),
                                  ("buzjet", "bzj"), ("rotorcraft", "rot"), ("cargo_types", "cargo_type")):
@@ -100,13 +100,18 @@ class RealInputTest(unittest.TestCase):
         self.assertIn("A19N,A20N,A21N,A318,A319,A320,A321",
                       attribute_values(self.root, "similar_types", "similar", "types"))
         spans = {e.get("type"): float(e.get("meters")) for e in self.root.find("wingspans")}
-        self.assertTrue(set(spans) <= known)
-        self.assertEqual(spans["B738"], 34.31)
-        for code in ("R44", "B77W", "A20N", "B789", "E190", "DH8D"):
-            self.assertIn(code, spans)
-        for fx in self.root.find("fixes"):
-            self.assertIn(fx.get("cor"), known, fx.get("wro"))
-            self.assertNotIn(fx.get("wro"), known)
+        # Every type has a span of its own: no type falls back to its category's average.
+        self.assertEqual(set(spans), known)
+        for code, metres in (("B738", 34.31), ("C172", 11.0), ("R44", 10.06), ("MI26", 32.0), ("B77W", 64.8)):
+            self.assertEqual(spans[code], metres, code)
+        fixes = {fx.get("wro"): fx.get("cor") for fx in self.root.find("fixes")}
+        for wrong, correct in fixes.items():
+            self.assertIn(correct, known, wrong)
+            self.assertNotIn(wrong, known)
+        # Helicopters' marketing names as aircraft.cfg files give them.
+        for wrong, correct in (("H125", "AS50"), ("H135", "EC35"), ("H145", "EC45"), ("AW139", "A139")):
+            self.assertEqual(fixes.get(wrong), correct, wrong)
+        self.assertIn("H160", known)
         for db in self.root.find("dbase"):
             self.assertIn(db.get("type"), known)
             self.assertIn(db.get("cargo"), ("true", "false"))
@@ -134,6 +139,13 @@ class InputRulesTest(unittest.TestCase):
         rows = [{"name": c, "icao": c, "active": "N"} for c in codes] + list(extra)
         self.airlines.write_text(json.dumps(rows))
 
+    def drop_row(self, name, code):
+        path = self.data / name
+        lines = path.read_text(encoding="utf-8").splitlines(keepends=True)
+        kept = [line for line in lines if not line.startswith(code + ",")]
+        self.assertEqual(len(kept), len(lines) - 1, f"{code} in {name}")
+        path.write_text("".join(kept), encoding="utf-8")
+
     def append(self, name, text):
         with open(self.data / name, "a", encoding="utf-8") as f:
             f.write(text)
@@ -153,22 +165,35 @@ class InputRulesTest(unittest.TestCase):
             ("fixes.csv", "A320,A321\n", "A320 is a designator itself"),
             ("fixes.csv", "737-800,B737\n", "737-800 fixed twice"),
             ("rotor_diameters.csv", "B738,12.0,maker\n", "B738 is no Rotorcraft type"),
-            ("airliner_wingspans.csv", "B738,35.0,maker\n", "B738 has a wingspan in the type table already"),
-            ("airliner_wingspans.csv", "C17,abc,maker\n", "'abc' is no positive number"),
-            ("airliner_wingspans.csv", "C17,51.75,\n", "C17 names no source"),
+            ("wingspans.csv", "B738,35.0,maker\n", "B738 has a wingspan in the type table already"),
+            ("wingspans.csv", "C17,51.75,maker\n", "C17 listed twice"),
+            ("wingspans.csv", "C17,abc,maker\n", "'abc' is no positive number", "C17"),
+            ("wingspans.csv", "C17,51.75,\n", "C17 names no source", "C17"),
             ("cargo_operators.csv", "XYZ,Nobody\n", "XYZ is no airline code"),
             ("registrations.csv", "D-ABCD,DLH,B7X7,Lufthansa,N\n", "B7X7 is no designator"),
             ("registrations.csv", "D-ABCD,DLH,A320,Lufthansa,maybe\n", "cargo must be Y or N"),
             ("simaddons_p3d.csv", "K-LA\n", "'K-LA' is no airport code"),
         ]
-        for name, row, message in cases:
+        for name, row, message, *replaced in cases:
             with self.subTest(row=row):
                 original = (self.data / name).read_text(encoding="utf-8")
+                if replaced:
+                    self.drop_row(name, replaced[0])
                 self.append(name, row)
                 with self.assertRaises(dbase_gen.DataError) as caught:
                     self.generate()
                 self.assertIn(message, str(caught.exception))
                 self.assertRegex(str(caught.exception), f"^{name} line [0-9]+: ")
+                (self.data / name).write_text(original, encoding="utf-8")
+
+    def test_a_type_without_a_span_is_refused(self):
+        for name, code in (("wingspans.csv", "C172"), ("rotor_diameters.csv", "R44")):
+            with self.subTest(code=code):
+                original = (self.data / name).read_text(encoding="utf-8")
+                self.drop_row(name, code)
+                with self.assertRaises(dbase_gen.DataError) as caught:
+                    self.generate()
+                self.assertEqual(str(caught.exception), f"{code} has no span: give one in {name}")
                 (self.data / name).write_text(original, encoding="utf-8")
 
     def test_command_fails_without_writing_on_bad_data(self):
