@@ -22,6 +22,7 @@
 #include "traffic/spawning.h"
 #include "traffic/static_parking.h"
 #include "traffic/tcp_link.h"
+#include "traffic/unanswered_requests.h"
 
 namespace vorn {
 namespace {
@@ -101,11 +102,13 @@ void lf_releaseSimRequests() {
     if (tick % kCreationTicks != 0) return;
     if (!liveTraffic.pendingLiveCreations.empty()) {
         gf_queueCreateAc(liveTraffic.pendingLiveCreations.front());
+        gf_noteCreationSent(liveTraffic.pendingLiveCreations.front().key);
         liveTraffic.pendingLiveCreations.pop_front();
         return;
     }
     if (!liveTraffic.pendingStaticCreations.empty()) {
         gf_queueCreateAc(liveTraffic.pendingStaticCreations.front());
+        gf_noteCreationSent(liveTraffic.pendingStaticCreations.front().key);
         liveTraffic.pendingStaticCreations.pop_front();
     }
     if (const auto* candidates = gf_staticCandidates(); candidates && !candidates->empty())
@@ -199,6 +202,7 @@ void lf_requestAcInRange() {
 
 void lf_handleAddingStack() {
     gf_processAddingStack();
+    lf_expireUnansweredRequests();
     lf_updateAllLiveAc();
     lf_releaseSimRequests();
 

@@ -22,6 +22,7 @@
 #include "traffic/live_traffic.h"
 #include "traffic/traffic_driver.h"
 #include "traffic/udp_readers.h"
+#include "traffic/unanswered_requests.h"
 
 namespace vorn {
 namespace {
@@ -212,6 +213,38 @@ TEST(LifeCycle, LostLinkRemovesEveryLiveAircraft) {
     EXPECT_TRUE(h.runUntilEmpty(20000));
     EXPECT_TRUE(h.sim.objects.empty());
     EXPECT_TRUE(h.violations.empty()) << h.violations.front();
+}
+
+TEST(LifeCycle, ACreationTheSimulatorDoesNotAnswerInTimeIsWithdrawnAndItsLateObjectRemoved) {
+    struct Case {
+        const char* what;
+        bool neverAnswers;
+        uint32_t appearDelayTicks;
+        bool activated;
+    };
+    const Case cases[] = {
+        {"never answered", true, 0, false},
+        {"answered after the bound", false, kSimAnswerTicks + 500, false},
+        {"answered late within the bound", false, kSimAnswerTicks - 500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrafficHarness h(kCentre);
+        h.sim.neverAnswerCreations = c.neverAnswers;
+        h.sim.appearDelayTicks = c.appearDelayTicks;
+        for (int i = 0; i < 4; ++i) h.addTraffic(i * 5.0, lf_report(30050, "LATE1", 1000.0 + i * 5, 0.01 * i));
+        bool activated = false;
+        h.afterTick = [&] {
+            const LiveAc* ac = gf_findLiveAc(30050);
+            activated |= ac && ac->status == LiveAcStatus::active;
+        };
+        EXPECT_TRUE(h.runUntilEmpty(20000));
+        ASSERT_EQ(h.sim.creations.size(), 1u);
+        EXPECT_EQ(activated, c.activated);
+        EXPECT_TRUE(h.sim.objects.empty());
+        EXPECT_EQ(h.sim.removalTicks.size(), c.neverAnswers ? 0u : 1u);
+        EXPECT_TRUE(h.violations.empty()) << h.violations.front();
+    }
 }
 
 TEST(LifeCycle, SpawnedAircraftGetsTheMatchedTitleAndARefusedTitleIsNeverAskedForAgain) {
