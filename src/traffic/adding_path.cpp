@@ -21,6 +21,7 @@
 #include "traffic/adding_path.h"
 #include "traffic/flight_movement.h"
 #include "traffic/live_update.h"
+#include "traffic/livery_respawn.h"
 
 namespace vorn {
 namespace {
@@ -165,10 +166,7 @@ void lf_onObjectRemoved(uint32_t objectId) {
         LiveAc& ac = live[i];
         if (ac.objectId != objectId) continue;
         if (ac.status == LiveAcStatus::liveryrespawn) {
-            ac.status = LiveAcStatus::buffer;
-            ac.throttleIndex = 5;
-            ac.flapsIndex = 4;
-            ac.objectId = 0;
+            gf_liveryObjectGone(ac);
             return;
         }
         if (ac.hasFlightPlan) {

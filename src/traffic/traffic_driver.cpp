@@ -97,6 +97,7 @@ void lf_releaseSimRequests() {
             std::lock_guard lock(simQueueMutex);
             removeQueue.push_back(liveTraffic.removalIds.front());
         }
+        gf_noteRemovalSent(liveTraffic.removalIds.front());
         liveTraffic.removalIds.pop_front();
     }
     if (tick % kCreationTicks != 0) return;

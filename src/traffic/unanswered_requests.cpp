@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/log.h"
+#include "traffic/adding_path.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_aircraft.h"
 
@@ -26,13 +27,19 @@ void lf_withdrawCreation(SimAircraft& ac) {
 }
 
 template <typename T>
-void lf_expire(std::vector<T>& records, uint32_t now) {
+void lf_expire(std::vector<T>& records, uint32_t now, std::vector<uint32_t>& removedObjects) {
     for (T& ac : records) {
         if (!lf_waitedTooLong(ac, now)) continue;
-        if (ac.status == LiveAcStatus::adding2sim && ac.objectId == 0)
+        if (ac.status == LiveAcStatus::adding2sim && ac.objectId == 0) {
             lf_withdrawCreation(ac);
-        else
+        } else if (ac.status == LiveAcStatus::liveryrespawn || ac.status == LiveAcStatus::removingfromsim) {
+            gf_logMarked(fmt::format("{} removal of object {} not reported by the simulator within {} s: taken as done",
+                                     gf_liveAcText(ac), ac.objectId, kSimAnswerTicks / 100));
             ac.simRequestTick.reset();
+            removedObjects.push_back(ac.objectId);
+        } else {
+            ac.simRequestTick.reset();
+        }
     }
 }
 
@@ -47,10 +54,20 @@ void gf_noteCreationSent(uint32_t key) {
     if (ac && ac->status == LiveAcStatus::adding2sim) ac->simRequestTick = trafficTick.load();
 }
 
+void gf_noteRemovalSent(uint32_t objectId) {
+    SimAircraft* ac = gf_findLiveAcByObject(objectId);
+    if (!ac) ac = gf_findStaticAcByObject(objectId);
+    if (ac && (ac->status == LiveAcStatus::liveryrespawn || ac->status == LiveAcStatus::removingfromsim))
+        ac->simRequestTick = trafficTick.load();
+}
+
 void lf_expireUnansweredRequests() {
     const uint32_t now = trafficTick.load();
-    lf_expire(liveTraffic.liveAircraft, now);
-    lf_expire(liveTraffic.staticAircraft, now);
+    std::vector<uint32_t> removedObjects;
+    lf_expire(liveTraffic.liveAircraft, now, removedObjects);
+    lf_expire(liveTraffic.staticAircraft, now, removedObjects);
+    // As when the simulator reports them gone (records may move meanwhile).
+    for (const uint32_t objectId : removedObjects) lf_onObjectRemoved(objectId);
 }
 
 }  // namespace vorn

@@ -1,9 +1,10 @@
 #pragma once
-// Creations the simulator does not answer. Each request is timed from the
-// tick the driver hands it to the SimClient thread; an aircraft stops waiting
-// for an answer that has not come within kSimAnswerTicks: the creation is
-// withdrawn (the record goes; an object that appears for it later is removed
-// as nobody's).
+// Creations and removals the simulator does not answer. Each request is timed
+// from the tick the driver hands it to the SimClient thread; an aircraft stops
+// waiting for an answer that has not come within kSimAnswerTicks: a creation
+// is withdrawn (the record goes; an object that appears for it later is
+// removed as nobody's), a removal counts as done (a livery respawn is created
+// again, any other record goes).
 #include <chrono>
 #include <cstdint>
 
@@ -26,6 +27,8 @@ static_assert(kTrafficTickDuration * kSimAnswerTicks < kPendingCreateTimeout);
 // The driver handed the creation of the aircraft with this key (live id or
 // static number) to the SimClient thread.
 void gf_noteCreationSent(uint32_t key);
+// The driver handed the removal of this object to the SimClient thread.
+void gf_noteRemovalSent(uint32_t objectId);
 // Ends every wait older than kSimAnswerTicks (once per tick).
 void lf_expireUnansweredRequests();
 

@@ -92,6 +92,7 @@ void FakeSimulator::frame(uint32_t tick) {
     }
     for (const uint32_t id : removes) {
         removalTicks.push_back(tick);
+        removalTickByObject[id] = tick;
         if (objects.erase(id) && !loseRemovalReports)
             gf_pushSimObjectEvent({id, 0, 0, SimObjectEventKind::Removed, 0, 0});
     }
@@ -286,7 +287,8 @@ bool TrafficHarness::runUntilEmpty(uint32_t limitTicks) {
 }
 
 // No aircraft waits for the simulator beyond the bound: a creation is
-// answered (or, when the answer is later than the bound, withdrawn) in time.
+// answered (or, when the answer is later than the bound, withdrawn) and a
+// removal reported (or, when the report is lost, taken as done) in time.
 void TrafficHarness::checkSimAnswers(uint32_t pending) {
     const uint32_t now = tick();
     const auto note = [&](std::string text) {
@@ -327,6 +329,16 @@ void TrafficHarness::checkSimAnswers(uint32_t pending) {
         check(ac, appeared);
     }
     std::erase_if(addingSince_, [&](const auto& entry) { return !adding.count(entry.first); });
+
+    const uint32_t reportTicks = (sim.loseRemovalReports ? kSimAnswerTicks : 0) + kSlackTicks;
+    const auto checkRemoval = [&](const SimAircraft& ac) {
+        if (ac.status != LiveAcStatus::removingfromsim && ac.status != LiveAcStatus::liveryrespawn) return;
+        const auto it = sim.removalTickByObject.find(ac.objectId);
+        if (it != sim.removalTickByObject.end() && now - it->second > reportTicks)
+            note(fmt::format("{} waits {} ticks for the report of its removal", ac.callsign, now - it->second));
+    };
+    for (const LiveAc& ac : liveTraffic.liveAircraft) checkRemoval(ac);
+    for (const StaticAc& ac : liveTraffic.staticAircraft) checkRemoval(ac);
 }
 
 void TrafficHarness::checkInvariants() {
@@ -348,13 +360,16 @@ void TrafficHarness::checkInvariants() {
     checkSimAnswers(pending);
     std::set<uint32_t> recordObjects;
     std::set<uint32_t> removing;
+    const auto going = [](const SimAircraft& ac) {
+        return ac.status == LiveAcStatus::removingfromsim || ac.status == LiveAcStatus::liveryrespawn;
+    };
     for (const LiveAc& ac : liveTraffic.liveAircraft) {
         if (ac.objectId) recordObjects.insert(ac.objectId);
-        if (ac.status == LiveAcStatus::removingfromsim) removing.insert(ac.objectId);
+        if (going(ac)) removing.insert(ac.objectId);
     }
     for (const StaticAc& ac : liveTraffic.staticAircraft) {
         if (ac.objectId) recordObjects.insert(ac.objectId);
-        if (ac.status == LiveAcStatus::removingfromsim) removing.insert(ac.objectId);
+        if (going(ac)) removing.insert(ac.objectId);
     }
     // Stands: a live aircraft parked on a stand is alone there, and an
     // occupied mark belongs to a live aircraft parked on that stand.

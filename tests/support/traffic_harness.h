@@ -69,8 +69,8 @@ public:
     // Ticks of the client events, one for each entry of clientEvents.
     std::vector<uint32_t> clientEventTicks;
     std::vector<uint32_t> creationTicks, removalTicks;
-    // The tick of the latest creation taken for a key.
-    std::map<uint32_t, uint32_t> creationTickByKey;
+    // The tick of the latest creation taken for a key, and of the removal of an object.
+    std::map<uint32_t, uint32_t> creationTickByKey, removalTickByObject;
     std::vector<CreateAcRequest> creations;
     uint32_t inRangeRequests = 0;
     uint32_t positionSets = 0;
