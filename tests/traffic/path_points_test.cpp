@@ -291,7 +291,10 @@ TEST_F(Stepping, AReportOnOrNearTheLastPointStandsOrIsRefused) {
         }
         if (row.accepted && row.standing) {
             EXPECT_EQ(p.groundSpeed, 0.0);
-            EXPECT_EQ(p.dueTick, kNow + 500);
+            // A report near the last point becomes a copy of it: its place and
+            // its due tick (which the queue then raises past the last one's).
+            EXPECT_EQ(p.lat, 47.0);
+            EXPECT_EQ(p.dueTick, row.dLat == 0 ? kNow + 500 : kNow);
         }
     }
     // A helicopter's report is always taken.
