@@ -216,7 +216,10 @@ void lf_handleAddingStack() {
             incomingTraffic.pop_front();
         }
     }
-    for (size_t i = 0; i < count; ++i) lf_processIncoming(taken[i]);
+    // While the live-traffic application is gone, its reports would bring back
+    // the aircraft that just left: they are dropped until it connects again.
+    if (count > 0 && !gf_awaitingLiveTrafficClient())
+        for (size_t i = 0; i < count; ++i) lf_processIncoming(taken[i]);
 
     if (!liveTraffic.spawnedIds.empty()) {
         const uint32_t id = liveTraffic.spawnedIds.back();
