@@ -12,6 +12,9 @@
 namespace vorn {
 namespace {
 
+constexpr int64_t kSimAnswerSeconds =
+    std::chrono::duration_cast<std::chrono::seconds>(kTrafficTickDuration * kSimAnswerTicks).count();
+
 bool lf_waitedTooLong(const SimAircraft& ac, uint32_t now) {
     return ac.simRequestTick && now - *ac.simRequestTick > kSimAnswerTicks;
 }
@@ -19,7 +22,7 @@ bool lf_waitedTooLong(const SimAircraft& ac, uint32_t now) {
 // The creation went out and no object came: the record goes.
 void lf_withdrawCreation(SimAircraft& ac) {
     gf_logMarked(fmt::format("{} creation not answered by the simulator within {} s: withdrawn", gf_liveAcText(ac),
-                             kSimAnswerTicks / 100));
+                             kSimAnswerSeconds));
     ac.simRequestTick.reset();
     gf_releaseStandMark(ac);
     ac.removeWhenActive = false;
@@ -34,7 +37,7 @@ void lf_expire(std::vector<T>& records, uint32_t now, std::vector<uint32_t>& rem
             lf_withdrawCreation(ac);
         } else if (ac.status == LiveAcStatus::liveryrespawn || ac.status == LiveAcStatus::removingfromsim) {
             gf_logMarked(fmt::format("{} removal of object {} not reported by the simulator within {} s: taken as done",
-                                     gf_liveAcText(ac), ac.objectId, kSimAnswerTicks / 100));
+                                     gf_liveAcText(ac), ac.objectId, kSimAnswerSeconds));
             ac.simRequestTick.reset();
             removedObjects.push_back(ac.objectId);
         } else {
