@@ -21,6 +21,7 @@
 #include "traffic/adding_path.h"
 #include "traffic/flight_movement.h"
 #include "traffic/live_update.h"
+#include "traffic/livery_respawn.h"
 
 namespace vorn {
 namespace {
@@ -93,6 +94,7 @@ void lf_removeIfAsked(SimAircraft& ac) {
 bool lf_onLiveAppeared(LiveAc& ac, const SimObjectEvent& e) {
     if (e.objectId < kLowestObjectId) return false;
     ac.objectId = e.objectId;
+    ac.simRequestTick.reset();
     ac.heightAboveGround = e.b;
     if (!ac.path.empty() && !ac.path.front().airborne) lf_appearedOnGround(ac);
     lf_setFlightPlan(ac);
@@ -164,10 +166,7 @@ void lf_onObjectRemoved(uint32_t objectId) {
         LiveAc& ac = live[i];
         if (ac.objectId != objectId) continue;
         if (ac.status == LiveAcStatus::liveryrespawn) {
-            ac.status = LiveAcStatus::buffer;
-            ac.throttleIndex = 5;
-            ac.flapsIndex = 4;
-            ac.objectId = 0;
+            gf_liveryObjectGone(ac);
             return;
         }
         if (ac.hasFlightPlan) {
@@ -237,6 +236,9 @@ void gf_processAddingStack() {
                     break;
                 }
                 if (lf_onLiveAppeared(*ac, e)) {
+                    // An object that came late for a withdrawn creation of the
+                    // same aircraft serves the new record: its own request stays back.
+                    gf_removePendingByKey(liveTraffic.pendingLiveCreations, ac->id);
                     SimObjectEvent entry = e;
                     entry.reserved = 0;
                     liveTraffic.appearedObjects.push_back(entry);
@@ -249,10 +251,12 @@ void gf_processAddingStack() {
                 break;
             }
             case SimObjectEventKind::OwnStaticAppeared: {
-                if (!gf_findStaticAc(e.key) || e.objectId < kLowestObjectId) {
+                StaticAc* ac = gf_findStaticAc(e.key);
+                if (!ac || e.objectId < kLowestObjectId) {
                     lf_removeOrphan(e.objectId, fmt::format("appeared for static key {}, which is gone", e.key));
                     break;
                 }
+                ac->simRequestTick.reset();
                 SimObjectEvent entry = e;
                 entry.reserved = 0;
                 liveTraffic.appearedObjects.push_back(entry);

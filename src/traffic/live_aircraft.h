@@ -35,6 +35,9 @@ struct SimAircraft : AircraftData {
     bool removeWhenActive = false;  // removal asked for after the creation request went out
     bool eraseNow = false;          // erase at the end of this tick (no object exists)
     bool eraseWithdrawn = false;    // its queued creation request was withdrawn
+    // The tick its creation or removal went to the simulator; none while no
+    // answer is awaited.
+    std::optional<uint32_t> simRequestTick;
 
     bool isLive() const { return id > kLastStaticId; }
 };

@@ -120,12 +120,20 @@ void gf_queueParkedNavLights(bool) {}
 // The link to the live-traffic application is lost: every active live
 // aircraft leaves the simulator; one still waiting for its creation has its
 // request withdrawn by its key, or, when the request already went out, its
-// object is removed right after it appears.
+// object is removed right after it appears. One not yet spawned goes at once,
+// and one in a livery respawn is not created again once its object is gone.
 void gf_removeLiveAircraftForLostLink() {
     auto& live = liveTraffic.liveAircraft;
-    for (LiveAc& ac : live)
-        if (ac.status == LiveAcStatus::active || ac.status == LiveAcStatus::adding2sim) removeAircraftFromSim(ac);
-    std::erase_if(live, [](const LiveAc& ac) { return ac.eraseWithdrawn; });
+    for (LiveAc& ac : live) {
+        switch (ac.status) {
+            case LiveAcStatus::buffer:
+            case LiveAcStatus::adding2sim:
+            case LiveAcStatus::active: removeAircraftFromSim(ac); break;
+            case LiveAcStatus::liveryrespawn: ac.status = LiveAcStatus::removingfromsim; break;
+            case LiveAcStatus::removingfromsim: break;
+        }
+    }
+    std::erase_if(live, [](const LiveAc& ac) { return ac.eraseWithdrawn || ac.eraseNow; });
 }
 
 }  // namespace vorn

@@ -12,7 +12,6 @@
 #include "core/settings.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
-#include "traffic/category_tables.h"
 #include "traffic/flight_movement.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/path_points.h"
@@ -85,9 +84,8 @@ void gf_checkPosition(LiveAc& ac) {
         if (!std::isfinite(v)) throw std::runtime_error("position or attitude not finite");
     lf_wrapPosition(ac);
     ac.heading = lf_normalHeading(ac.heading);
-    const double bank = gf_maxBankRad(ac.sizeCategory);
-    ac.bank = std::clamp(ac.bank, -bank, bank);
-    ac.pitch = std::clamp(ac.pitch, gf_maxNoseUpPitchRad(ac.sizeCategory), gf_maxNoseDownPitchRad(ac.sizeCategory));
+    // Bank and pitch are shown as reported or computed: the simulator takes any
+    // finite angle, and a reported roll beyond the category's usual bank is real.
 }
 
 void lf_activateLiveAc(LiveAc& ac) {

@@ -35,13 +35,24 @@ void liveryRespawn(LiveAc& ac) {
         }
         ac.status = LiveAcStatus::liveryrespawn;
         ac.respawnHeading = ac.heading;
-        if (ac.objectId != 0)
+        if (ac.objectId != 0) {
             liveTraffic.removalIds.push_back(ac.objectId);
-        else
+        } else {
             gf_logLine(fmt::format("{} removing act {} with objectid=0 ?", "liveryRespawn", gf_liveAcText(ac)));
+            // No object to wait for: it is created again at once.
+            gf_liveryObjectGone(ac);
+        }
     } catch (const std::exception& e) {
         gf_logLine(fmt::format("{}: {}", "liveryRespawn", e.what()));
     }
+}
+
+void gf_liveryObjectGone(LiveAc& ac) {
+    ac.status = LiveAcStatus::buffer;
+    ac.throttleIndex = 5;
+    ac.flapsIndex = 4;
+    ac.objectId = 0;
+    ac.simRequestTick.reset();
 }
 
 }  // namespace vorn

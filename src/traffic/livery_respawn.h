@@ -7,5 +7,8 @@
 namespace vorn {
 
 void liveryRespawn(LiveAc& aircraft);
+// Its old object is gone: back to buffer, to be created again with its new
+// livery (no object id, no lever positions sent yet).
+void gf_liveryObjectGone(LiveAc& aircraft);
 
 }  // namespace vorn

@@ -76,12 +76,8 @@ bool lf_checkSamePosition(LiveAc& ac, PathPoint& p) {
         if (std::fabs(p.lat - s.lat) <= kNearPlaceDeg && std::fabs(p.lon - s.lon) <= kNearPlaceDeg) {
             if (p.airborne || flying) return false;
             if (ac.takeOffRoll && p.groundSpeed > 0 && s.groundSpeed >= kRollingLastKt) return false;
-            // Stands where the last point stood, at the time of its own report.
-            const uint32_t due = p.dueTick;
-            const double timestamp = p.timestamp;
+            // Stands where the last point stood (its due tick is raised past the last one's).
             p = s;
-            p.dueTick = due;
-            p.timestamp = timestamp;
             p.groundSpeed = 0;
             p.standing = true;
             return true;

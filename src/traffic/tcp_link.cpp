@@ -61,22 +61,27 @@ bool sendDataPacket(std::string_view text) {
     return false;
 }
 
+// One accept of at most `wait`: Done when a client has just been accepted.
+Outcome lf_acceptClient(milliseconds wait) {
+    const LinkSockets::AcceptResult result = lf_sockets().accept(wait);
+    if (result.outcome == Outcome::Done) {
+        linkConnected.exchange(true);
+    } else if (result.noDelayFailed) {
+        gf_logUnlessStopping(
+            fmt::format("waitForClient interrupted: {}",
+                        fmt::format("{} setsockopt failed with error {}", gf_timeOfDayNow(), result.error)));
+    }
+    return result.outcome;
+}
+
 // Waits for a client, looking at the stop flags between short waits; true
 // when one has just been accepted.
 bool waitForClient() {
     if (linkConnected.load()) return false;
     while (!gf_isStopping()) {
-        const LinkSockets::AcceptResult result = lf_sockets().accept(kStopCheckStep);
-        if (result.outcome == Outcome::TimedOut) continue;
-        if (result.outcome != Outcome::Done) {
-            if (result.noDelayFailed)
-                gf_logUnlessStopping(fmt::format(
-                    "waitForClient interrupted: {}",
-                    fmt::format("{} setsockopt failed with error {}", gf_timeOfDayNow(), result.error)));
-            return false;
-        }
-        linkConnected.exchange(true);
-        return true;
+        const Outcome outcome = lf_acceptClient(kStopCheckStep);
+        if (outcome == Outcome::TimedOut) continue;
+        return outcome == Outcome::Done;
     }
     return false;
 }
@@ -214,7 +219,10 @@ void gf_sendOwnPosition() {
     if (!userAircraft.positionKnown()) return;
     if (!linkConnected.load()) {
         if (exitReason.load() != ExitReason::NotYetSet) return;
-        if (waitForClient()) {
+        // A look at the listen socket without waiting: the main loop goes on
+        // (the aircraft of the lost client leave the simulator meanwhile) and
+        // looks again on the next report, a second later.
+        if (lf_acceptClient(milliseconds{0}) == Outcome::Done) {
             lf_setLinkLight(true);
             gf_setStatusLine(fmt::format("{} RealTraffic re-connected", gf_timeOfDayNow()), true);
             gf_clearStatusLine();
@@ -222,6 +230,10 @@ void gf_sendOwnPosition() {
         return;
     }
     if (!sendDataPacket(gf_qs121Line(userAircraft))) lf_linkLost();
+}
+
+bool gf_awaitingLiveTrafficClient() {
+    return realTrafficDetected.load() && !linkConnected.load() && lf_sockets().listening();
 }
 
 void gf_closeLiveTrafficLink() {

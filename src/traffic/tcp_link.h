@@ -4,7 +4,7 @@
 // it the user aircraft's position once a second ("Qs121="), tells a
 // professional edition the simulator's time ("Qs123=") and says "exit" at the
 // end of a run. Every call runs on the worker thread; every wait looks at the
-// run's stop flags at least every 250 ms.
+// run's stop flags at least every 250 ms, and none waits inside the main loop.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -37,8 +37,11 @@ void gf_waitForRealTraffic();
 // "Qs123=" line with the simulator's date and time (professional edition).
 void gf_sendQs123(int64_t simZuluSeconds);
 // The user aircraft's position line "Qs121=", or, while no client is
-// connected, the wait for it to connect again.
+// connected, a look (without waiting) for one that connects again.
 void gf_sendOwnPosition();
+// The link listens for the live-traffic application, which is gone: its
+// traffic is not taken until it connects again.
+bool gf_awaitingLiveTrafficClient();
 // Says "exit" to a connected live-traffic application, closes the listen and
 // the client socket and releases the link's Winsock use.
 void gf_closeLiveTrafficLink();

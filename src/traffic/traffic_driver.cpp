@@ -23,6 +23,7 @@
 #include "traffic/static_parking.h"
 #include "traffic/tcp_link.h"
 #include "traffic/traffic_filters.h"
+#include "traffic/unanswered_requests.h"
 
 namespace vorn {
 namespace {
@@ -96,16 +97,19 @@ void lf_releaseSimRequests() {
             std::lock_guard lock(simQueueMutex);
             removeQueue.push_back(liveTraffic.removalIds.front());
         }
+        gf_noteRemovalSent(liveTraffic.removalIds.front());
         liveTraffic.removalIds.pop_front();
     }
     if (tick % kCreationTicks != 0) return;
     if (!liveTraffic.pendingLiveCreations.empty()) {
         gf_queueCreateAc(liveTraffic.pendingLiveCreations.front());
+        gf_noteCreationSent(liveTraffic.pendingLiveCreations.front().key);
         liveTraffic.pendingLiveCreations.pop_front();
         return;
     }
     if (!liveTraffic.pendingStaticCreations.empty()) {
         gf_queueCreateAc(liveTraffic.pendingStaticCreations.front());
+        gf_noteCreationSent(liveTraffic.pendingStaticCreations.front().key);
         liveTraffic.pendingStaticCreations.pop_front();
     }
     if (const auto* candidates = gf_staticCandidates(); candidates && !candidates->empty())
@@ -195,6 +199,7 @@ void lf_requestAcInRange() {
 
 void lf_handleAddingStack() {
     gf_processAddingStack();
+    lf_expireUnansweredRequests();
     lf_updateAllLiveAc();
     lf_releaseSimRequests();
 
@@ -207,7 +212,10 @@ void lf_handleAddingStack() {
             incomingTraffic.pop_front();
         }
     }
-    for (size_t i = 0; i < count; ++i) lf_processIncoming(taken[i]);
+    // While the live-traffic application is gone, its reports would bring back
+    // the aircraft that just left: they are dropped until it connects again.
+    if (count > 0 && !gf_awaitingLiveTrafficClient())
+        for (size_t i = 0; i < count; ++i) lf_processIncoming(taken[i]);
 
     if (!liveTraffic.spawnedIds.empty()) {
         const uint32_t id = liveTraffic.spawnedIds.back();

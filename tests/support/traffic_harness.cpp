@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "simlink/sim_state.h"
 #include "support/livery_records.h"
+#include "traffic/adding_path.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_traffic.h"
@@ -22,6 +23,7 @@
 #include "traffic/steady_time.h"
 #include "traffic/traffic_driver.h"
 #include "traffic/udp_readers.h"
+#include "traffic/unanswered_requests.h"
 
 namespace vorn::test {
 namespace {
@@ -74,6 +76,8 @@ void FakeSimulator::frame(uint32_t tick) {
     for (const CreateAcRequest& r : creates) {
         creationTicks.push_back(tick);
         creations.push_back(r);
+        creationTickByKey[r.key] = tick;
+        if (neverAnswerCreations) continue;
         if (refusedTitles.count(r.containerTitle)) {
             gf_pushSimObjectEvent({0, r.key, 0, SimObjectEventKind::CreateFailed, 0, 0});
             continue;
@@ -88,6 +92,7 @@ void FakeSimulator::frame(uint32_t tick) {
     }
     for (const uint32_t id : removes) {
         removalTicks.push_back(tick);
+        removalTickByObject[id] = tick;
         if (objects.erase(id) && !loseRemovalReports)
             gf_pushSimObjectEvent({id, 0, 0, SimObjectEventKind::Removed, 0, 0});
     }
@@ -281,6 +286,61 @@ bool TrafficHarness::runUntilEmpty(uint32_t limitTicks) {
     return false;
 }
 
+// No aircraft waits for the simulator beyond the bound: a creation is
+// answered (or, when the answer is later than the bound, withdrawn) and a
+// removal reported (or, when the report is lost, taken as done) in time.
+void TrafficHarness::checkSimAnswers(uint32_t pending) {
+    const uint32_t now = tick();
+    const auto note = [&](std::string text) {
+        if (violations.size() < 20) violations.push_back(fmt::format("tick {}: {}", now, text));
+    };
+    // The fake simulator answers in its frame; the driver sees it on the next tick.
+    constexpr uint32_t kSlackTicks = 2;
+    const uint32_t answerTicks =
+        (sim.neverAnswerCreations ? kSimAnswerTicks : std::min(sim.appearDelayTicks, kSimAnswerTicks)) + kSlackTicks;
+    const auto sentAt = [&](uint32_t key, uint32_t since) -> std::optional<uint32_t> {
+        const auto it = sim.creationTickByKey.find(key);
+        if (it == sim.creationTickByKey.end() || static_cast<int32_t>(it->second - since) < 0) return std::nullopt;
+        return it->second;
+    };
+    std::set<uint32_t> adding;
+    const auto check = [&](const SimAircraft& ac, bool appeared) {
+        if (ac.status != LiveAcStatus::adding2sim) return;
+        adding.insert(ac.id);
+        Adding& a = addingSince_.emplace(ac.id, Adding{now, pending, std::nullopt}).first->second;
+        a.most = std::max(a.most, pending);
+        if (appeared && !a.appeared) a.appeared = now;
+        const auto sent = sentAt(ac.id, a.since);
+        if (a.appeared) {
+            if (now - *a.appeared > kActivationSteps + kSlackTicks)
+                note(fmt::format("{} activating for {} ticks", ac.callsign, now - *a.appeared));
+        } else if (sent) {
+            if (now - *sent > answerTicks)
+                note(fmt::format("{} waits {} ticks for the answer to its creation", ac.callsign, now - *sent));
+        } else if (ac.isLive() && now - a.since > a.most * kCreationTicks + 400) {
+            // (Static creations wait behind the live ones and each other.)
+            note(fmt::format("{} in adding2sim for {} ticks", ac.callsign, now - a.since));
+        }
+    };
+    for (const LiveAc& ac : liveTraffic.liveAircraft) check(ac, ac.objectId != 0);
+    for (const StaticAc& ac : liveTraffic.staticAircraft) {
+        const bool appeared = std::any_of(liveTraffic.appearedObjects.begin(), liveTraffic.appearedObjects.end(),
+                                          [&](const SimObjectEvent& e) { return e.key == ac.id; });
+        check(ac, appeared);
+    }
+    std::erase_if(addingSince_, [&](const auto& entry) { return !adding.count(entry.first); });
+
+    const uint32_t reportTicks = (sim.loseRemovalReports ? kSimAnswerTicks : 0) + kSlackTicks;
+    const auto checkRemoval = [&](const SimAircraft& ac) {
+        if (ac.status != LiveAcStatus::removingfromsim && ac.status != LiveAcStatus::liveryrespawn) return;
+        const auto it = sim.removalTickByObject.find(ac.objectId);
+        if (it != sim.removalTickByObject.end() && now - it->second > reportTicks)
+            note(fmt::format("{} waits {} ticks for the report of its removal", ac.callsign, now - it->second));
+    };
+    for (const LiveAc& ac : liveTraffic.liveAircraft) checkRemoval(ac);
+    for (const StaticAc& ac : liveTraffic.staticAircraft) checkRemoval(ac);
+}
+
 void TrafficHarness::checkInvariants() {
     const uint32_t now = tick();
     const auto note = [&](std::string text) {
@@ -297,22 +357,19 @@ void TrafficHarness::checkInvariants() {
     // Creations ahead of a waiting aircraft: queued requests and spawned ids.
     const uint32_t pending =
         static_cast<uint32_t>(liveTraffic.pendingLiveCreations.size() + liveTraffic.spawnedIds.size());
+    checkSimAnswers(pending);
     std::set<uint32_t> recordObjects;
     std::set<uint32_t> removing;
+    const auto going = [](const SimAircraft& ac) {
+        return ac.status == LiveAcStatus::removingfromsim || ac.status == LiveAcStatus::liveryrespawn;
+    };
     for (const LiveAc& ac : liveTraffic.liveAircraft) {
         if (ac.objectId) recordObjects.insert(ac.objectId);
-        if (ac.status == LiveAcStatus::removingfromsim) removing.insert(ac.objectId);
-        if (ac.status != LiveAcStatus::adding2sim) {
-            addingSince_.erase(ac.id);
-            continue;
-        }
-        auto& [since, most] = addingSince_.emplace(ac.id, std::pair<uint32_t, uint32_t>{now, pending}).first->second;
-        most = std::max(most, pending);
-        if (now - since > most * 50 + 400) note(fmt::format("{} in adding2sim for {} ticks", ac.callsign, now - since));
+        if (going(ac)) removing.insert(ac.objectId);
     }
     for (const StaticAc& ac : liveTraffic.staticAircraft) {
         if (ac.objectId) recordObjects.insert(ac.objectId);
-        if (ac.status == LiveAcStatus::removingfromsim) removing.insert(ac.objectId);
+        if (going(ac)) removing.insert(ac.objectId);
     }
     // Stands: a live aircraft parked on a stand is alone there, and an
     // occupied mark belongs to a live aircraft parked on that stand.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,7 +49,10 @@ public:
 
     // Fault switches.
     std::set<std::string> refusedTitles;
+    // Appearances are reported this many ticks after the creation.
     uint32_t appearDelayTicks = 0;
+    // Creations are taken and never answered: no object, no report.
+    bool neverAnswerCreations = false;
     bool loseRemovalReports = false;
     double parkElevationFt = 0.0;
     // What the user-position request gives.
@@ -65,6 +69,8 @@ public:
     // Ticks of the client events, one for each entry of clientEvents.
     std::vector<uint32_t> clientEventTicks;
     std::vector<uint32_t> creationTicks, removalTicks;
+    // The tick of the latest creation taken for a key, and of the removal of an object.
+    std::map<uint32_t, uint32_t> creationTickByKey, removalTickByObject;
     std::vector<CreateAcRequest> creations;
     uint32_t inRangeRequests = 0;
     uint32_t positionSets = 0;
@@ -149,8 +155,13 @@ private:
     void checkInvariants();
     TrafficInputScope input_;
     std::multimap<double, std::string> traffic_;
-    // id -> (tick it entered adding2sim, most creations ahead of it since)
-    std::map<uint32_t, std::pair<uint32_t, uint32_t>> addingSince_;
+    void checkSimAnswers(uint32_t pendingCreations);
+    struct Adding {
+        uint32_t since = 0;          // the tick it entered adding2sim
+        uint32_t most = 0;           // most creations ahead of it since
+        std::optional<uint32_t> appeared;  // the tick its object appeared
+    };
+    std::map<uint32_t, Adding> addingSince_;
     std::vector<std::string> registrations_;
 };
 

@@ -20,8 +20,10 @@
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lookups.h"
 #include "traffic/live_traffic.h"
+#include "traffic/livery_respawn.h"
 #include "traffic/traffic_driver.h"
 #include "traffic/udp_readers.h"
+#include "traffic/unanswered_requests.h"
 
 namespace vorn {
 namespace {
@@ -214,6 +216,38 @@ TEST(LifeCycle, LostLinkRemovesEveryLiveAircraft) {
     EXPECT_TRUE(h.violations.empty()) << h.violations.front();
 }
 
+TEST(LifeCycle, ACreationTheSimulatorDoesNotAnswerInTimeIsWithdrawnAndItsLateObjectRemoved) {
+    struct Case {
+        const char* what;
+        bool neverAnswers;
+        uint32_t appearDelayTicks;
+        bool activated;
+    };
+    const Case cases[] = {
+        {"never answered", true, 0, false},
+        {"answered after the bound", false, kSimAnswerTicks + 500, false},
+        {"answered late within the bound", false, kSimAnswerTicks - 500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrafficHarness h(kCentre);
+        h.sim.neverAnswerCreations = c.neverAnswers;
+        h.sim.appearDelayTicks = c.appearDelayTicks;
+        for (int i = 0; i < 4; ++i) h.addTraffic(i * 5.0, lf_report(30050, "LATE1", 1000.0 + i * 5, 0.01 * i));
+        bool activated = false;
+        h.afterTick = [&] {
+            const LiveAc* ac = gf_findLiveAc(30050);
+            activated |= ac && ac->status == LiveAcStatus::active;
+        };
+        EXPECT_TRUE(h.runUntilEmpty(20000));
+        ASSERT_EQ(h.sim.creations.size(), 1u);
+        EXPECT_EQ(activated, c.activated);
+        EXPECT_TRUE(h.sim.objects.empty());
+        EXPECT_EQ(h.sim.removalTicks.size(), c.neverAnswers ? 0u : 1u);
+        EXPECT_TRUE(h.violations.empty()) << h.violations.front();
+    }
+}
+
 TEST(LifeCycle, SpawnedAircraftGetsTheMatchedTitleAndARefusedTitleIsNeverAskedForAgain) {
     TrafficHarness h(kCentre);
     h.sim.refusedTitles = {"ZZZ A320 livery"};
@@ -283,6 +317,41 @@ TEST(LifeCycle, LiveryRespawnGoesBackToBufferOnItsRemovalAndKeepsItsPath) {
     EXPECT_EQ(lf_live(30004).throttleIndex, 5u);
     EXPECT_EQ(lf_live(30004).flapsIndex, 4u);
     EXPECT_GE(lf_live(30004).path.size(), pathSize);
+}
+
+TEST(LifeCycle, ARemovalTheSimulatorNeverReportsIsTakenAsDoneAfterTheBound) {
+    for (const bool respawn : {true, false}) {
+        SCOPED_TRACE(respawn ? "livery respawn" : "removal");
+        TrafficHarness h(kCentre);
+        h.sim.loseRemovalReports = true;
+        for (int i = 0; i < 12; ++i) h.addTraffic(i * 5.0, lf_report(30005, "DLH5", 1000.0 + i * 5, 0.01 * i));
+        lf_bringToActive(h, 30005);
+        ASSERT_EQ(lf_live(30005).status, LiveAcStatus::active);
+        const uint32_t object = lf_live(30005).objectId;
+        if (respawn)
+            liveryRespawn(lf_live(30005));
+        else
+            removeAircraftFromSim(lf_live(30005));
+        for (int i = 0; i < 20 && h.sim.objects.count(object); ++i) h.run(1);
+        ASSERT_EQ(h.sim.objects.count(object), 0u);
+        // Its reports are dropped while it waits for the report of the removal.
+        h.run(kSimAnswerTicks - 10);
+        ASSERT_NE(gf_findLiveAc(30005), nullptr);
+        EXPECT_EQ(lf_live(30005).objectId, object);
+        h.run(20);
+        if (respawn) {
+            // Created again from where it was, under its new livery.
+            ASSERT_NE(gf_findLiveAc(30005), nullptr);
+            EXPECT_NE(lf_live(30005).objectId, object);
+            lf_bringToActive(h, 30005);
+            EXPECT_EQ(lf_live(30005).status, LiveAcStatus::active);
+            EXPECT_EQ(h.sim.creations.size(), 2u);
+        } else {
+            EXPECT_EQ(gf_findLiveAc(30005), nullptr);
+        }
+        EXPECT_TRUE(h.violations.empty()) << h.violations.front();
+        liveTraffic = LiveTraffic{};
+    }
 }
 
 TEST(LifeCycle, RemovalTableByStatus) {

@@ -107,19 +107,24 @@ TEST_F(Stepping, RetimingGuardsItsSpeedAndOverflow) {
     EXPECT_DOUBLE_EQ(lf_segmentSpeed(a, b), 1.0);
 }
 
-TEST_F(Stepping, APositionIsFiniteAndHeldWithinItsRanges) {
+TEST_F(Stepping, APositionIsFiniteAndHeldWithinItsRangesWhileTheAttitudeIsKept) {
     LiveAc ac = lf_aircraft(SizeCategory::Heavy, lf_point(47, 8, 5000, 250, kNow));
     ac.lat = 90.5;
     ac.lon = 10;
     ac.heading = -0.1;
-    ac.bank = 1.5;
-    ac.pitch = -1.0;
+    // A heavy reported turning at 25 degrees, nose 17 degrees up: beyond the
+    // category's usual bank and pitch, and shown as reported.
+    const double bank = 25.0 * kDegToRad, pitch = -17.0 * kDegToRad;
+    ASSERT_GT(bank, gf_maxBankRad(ac.sizeCategory));
+    ASSERT_LT(pitch, gf_maxNoseUpPitchRad(ac.sizeCategory));
+    ac.bank = bank;
+    ac.pitch = pitch;
     gf_checkPosition(ac);
     EXPECT_DOUBLE_EQ(ac.lat, 89.5);
     EXPECT_DOUBLE_EQ(ac.lon, -170);
     EXPECT_NEAR(ac.heading, kTwoPi - 0.1, 1e-12);
-    EXPECT_DOUBLE_EQ(ac.bank, gf_maxBankRad(ac.sizeCategory));
-    EXPECT_DOUBLE_EQ(ac.pitch, gf_maxNoseUpPitchRad(ac.sizeCategory));
+    EXPECT_DOUBLE_EQ(ac.bank, bank);
+    EXPECT_DOUBLE_EQ(ac.pitch, pitch);
     ac.lon = -180;
     ac.heading = kTwoPi;
     gf_checkPosition(ac);
@@ -286,7 +291,10 @@ TEST_F(Stepping, AReportOnOrNearTheLastPointStandsOrIsRefused) {
         }
         if (row.accepted && row.standing) {
             EXPECT_EQ(p.groundSpeed, 0.0);
-            EXPECT_EQ(p.dueTick, kNow + 500);
+            // A report near the last point becomes a copy of it: its place and
+            // its due tick (which the queue then raises past the last one's).
+            EXPECT_EQ(p.lat, 47.0);
+            EXPECT_EQ(p.dueTick, row.dLat == 0 ? kNow + 500 : kNow);
         }
     }
     // A helicopter's report is always taken.

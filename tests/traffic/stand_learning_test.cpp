@@ -154,11 +154,16 @@ TEST_F(LiveryRespawn, TheAircraftKeepsItsPlaceAndHeadingWhileItsObjectGoes) {
     }
 }
 
-TEST_F(LiveryRespawn, WithoutAnObjectNothingIsQueuedForRemoval) {
+TEST_F(LiveryRespawn, WithoutAnObjectNothingIsQueuedForRemovalAndItIsCreatedAgainAtOnce) {
     LiveAc& ac = addAircraft(20001, kOrigin);
     ac.objectId = 0;
+    ac.throttleIndex = 2;
+    ac.flapsIndex = 1;
     liveryRespawn(ac);
-    EXPECT_EQ(ac.status, LiveAcStatus::liveryrespawn);
+    EXPECT_EQ(ac.status, LiveAcStatus::buffer);
+    EXPECT_EQ(ac.throttleIndex, 5u);
+    EXPECT_EQ(ac.flapsIndex, 4u);
+    ASSERT_TRUE(ac.respawnHeading.has_value());
     EXPECT_TRUE(liveTraffic.removalIds.empty());
 }
 

@@ -334,14 +334,20 @@ TEST_F(TcpLinkTest, LostClientIsToldAndAwaitedWithoutAnotherVersionRequest) {
     EXPECT_NE(gf_statusLineView().text.find(" RealTraffic gone? Wait for RealTraffic to re-connect ..."),
               std::string::npos);
 
-    // The next report waits for the client and sends nothing on that call.
+    // Each later report looks for the client once, without waiting, and the
+    // one that finds it sends nothing.
     sockets.sendsFail = false;
     sockets.waits.clear();
     sockets.timeoutsBeforeClient = 4;
+    for (int call = 0; call < 4; ++call) {
+        gf_sendOwnPosition();
+        EXPECT_FALSE(linkConnected.load());
+        EXPECT_TRUE(gf_awaitingLiveTrafficClient());
+    }
     gf_sendOwnPosition();
-    EXPECT_EQ(sockets.waits.size(), 5u);
-    EXPECT_TRUE(waitsAreShort());
+    EXPECT_EQ(sockets.waits, std::vector<milliseconds>(5, 0ms));
     EXPECT_TRUE(linkConnected.load());
+    EXPECT_FALSE(gf_awaitingLiveTrafficClient());
     EXPECT_TRUE(mainWindow.linkLight.load());
     EXPECT_TRUE(sockets.sent.empty());
     const auto lines = newLogLines();
@@ -382,8 +388,10 @@ TEST_F(TcpLinkTest, WaitForANewClientHoldsNeitherLoopNorQueueLock) {
         });
         locksFree = other.wait_for(10s) == std::future_status::ready;
     };
-    for (int wake = 0; wake < 100; ++wake) ASSERT_TRUE(lf_tick(gf_trafficLoopDriver()));
+    // One look per report, every 100 wakes: the third finds the client.
+    for (int wake = 0; wake < 300; ++wake) ASSERT_TRUE(lf_tick(gf_trafficLoopDriver()));
     EXPECT_TRUE(locksFree);
+    EXPECT_EQ(sockets.waits, std::vector<milliseconds>(3, 0ms));
     EXPECT_TRUE(linkConnected.load());
     lf_resetMainLoopState();
 }
