@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/window/main_window.h"
-#include "app/window/window_surface.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/window_area.h"
 #include "traffic/udp_reader.h"
 #include "traffic/udp_readers.h"
 

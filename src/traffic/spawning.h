@@ -3,9 +3,9 @@
 // simulator now, must wait or is dropped; its livery, its phase by where it
 // is born (flying, taxiing or parked on a stand), its first position and its
 // creation; and the respawn of an aircraft whose reports change.
+#include "aircraft/traffic_record.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/park_stands.h"
-#include "traffic/traffic_record.h"
 
 namespace vorn {
 

@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "app/window/control_surface.h"
-#include "app/window/window_surface.h"
 #include "core/log.h"
 #include "core/number_text.h"
+#include "core/panel/window_area.h"
 #include "core/utf.h"
 
 namespace vorn {
