@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include "aircraft/size_category_name.h"
 #include "aircraft/type_data.h"
 #include "core/geometry.h"
 #include "core/log.h"
@@ -17,7 +18,6 @@
 #include "core/text_split.h"
 #include "core/user_error.h"
 #include "core/xml_document.h"
-#include "traffic/size_category_name.h"
 
 namespace vorn {
 

@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "aircraft/aircraft_data.h"
 #include "aircraft/dbase_regcodes.h"
 #include "aircraft/matching_bookkeeping.h"
 #include "aircraft/type_data.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/settings.h"
-#include "traffic/aircraft_data.h"
 
 namespace vorn {
 

@@ -11,12 +11,12 @@
 #include "aircraft/regcode_tables.h"
 #include "aircraft/scanned_liveries.h"
 #include "aircraft/similar_models.h"
-#include "app/window/main_window.h"
-#include "app/window/window_surface.h"
+#include "aircraft/size_category_name.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/window_area.h"
 #include "core/random.h"
 #include "core/settings.h"
-#include "traffic/size_category_name.h"
 
 namespace vorn {
 

@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
-#include "app/window/status_line.h"
+#include "aircraft/aircraft_data.h"
 #include "core/log.h"
 #include "core/number_text.h"
+#include "core/panel/status_line.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/user_error.h"
-#include "traffic/aircraft_data.h"
 
 namespace vorn {
 

@@ -8,8 +8,8 @@
 #include "aircraft/livery_tables.h"
 #include "aircraft/report_lines.h"
 #include "aircraft/scanned_liveries.h"
-#include "app/window/status_line.h"
 #include "core/log.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
 #include "core/text_file.h"
 

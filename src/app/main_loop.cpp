@@ -8,13 +8,13 @@
 #include <fmt/format.h>
 
 #include "app/collision_avoidance.h"
-#include "app/run_state.h"
-#include "app/window/main_window.h"
-#include "app/window/status_line.h"
-#include "app/window/window_requests.h"
-#include "app/window/window_surface.h"
 #include "core/geometry.h"
 #include "core/log.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
+#include "core/panel/window_area.h"
+#include "core/run_control/run_state.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/time_text.h"

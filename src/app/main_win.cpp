@@ -10,22 +10,22 @@
 
 #include <fmt/format.h>
 
-#include "app/exit_reason.h"
 #include "app/window/controls_win.h"
 #include "app/window/layout.h"
-#include "app/window/main_window.h"
 #include "app/window/main_window_handle_win.h"
 #include "app/window/option_commands.h"
 #include "app/window/paint_win.h"
 #include "app/window/setting_saves.h"
-#include "app/window/status_line.h"
 #include "app/window/window_position.h"
 #include "app/window/window_surface.h"
 #include "app/worker.h"
 #include "core/download.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
 #include "core/product.h"
+#include "core/run_control/exit_reason.h"
 #include "core/scoped_win.h"
 #include "core/time_text.h"
 #include "core/utf.h"
@@ -202,6 +202,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const HANDLE instanceMutex = CreateMutexW(nullptr, FALSE, kInstanceMutexName.data());
     if (GetLastError() == ERROR_ALREADY_EXISTS) return -1;
     (void)instanceMutex;
+    // From here on the panel's writers repaint through the window.
+    gf_registerWindowSurface();
 
     std::string logError;
     try {

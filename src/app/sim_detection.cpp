@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "app/window/status_line.h"
 #include "core/log.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/sim_install.h"

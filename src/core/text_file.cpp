@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "app/window/status_line.h"
 #include "core/file_replace.h"
 #include "core/log.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
 #include "core/utf.h"
 

@@ -8,11 +8,11 @@
 
 #include <fmt/format.h>
 
-#include "app/stop_causes.h"
-#include "app/window/main_window.h"
-#include "app/window/status_line.h"
-#include "app/window/window_surface.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
+#include "core/panel/window_area.h"
+#include "core/run_control/stop_causes.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/sim_version.h"

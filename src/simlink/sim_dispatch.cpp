@@ -8,16 +8,17 @@
 
 #include <fmt/format.h>
 
+#include "aircraft/size_category_name.h"
 #include "aircraft/type_data.h"
 #include "airports/nearest_stand.h"
 #include "airports/reserved_stand.h"
-#include "app/exit_reason.h"
-#include "app/window/main_window.h"
-#include "app/window/status_line.h"
-#include "app/window/window_surface.h"
 #include "core/geometry.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
+#include "core/panel/window_area.h"
 #include "core/product.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/traffic_time.h"
@@ -28,7 +29,6 @@
 #include "simlink/sim_text.h"
 #include "simlink/simconnect/recv_messages.h"
 #include "simlink/simconnect/simconnect.h"
-#include "traffic/size_category_name.h"
 
 namespace vorn {
 

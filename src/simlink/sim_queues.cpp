@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "app/exit_reason.h"
-#include "app/window/status_line.h"
 #include "core/log.h"
+#include "core/panel/status_line.h"
+#include "core/run_control/exit_reason.h"
 #include "core/time_text.h"
 #include "simlink/sim_ids.h"
 #include "simlink/simconnect/simconnect.h"

@@ -46,7 +46,7 @@ std::vector<std::pair<uint32_t, int64_t>> lf_parkedTimeList() {
 }  // namespace
 
 std::vector<ParkedLive> parkedLiveList;
-double parkedLiveAverageHours = 0.0;
+std::atomic<double> parkedLiveAverageHours{0.0};
 
 int64_t gf_weekSlot(int64_t packed) {
     const int64_t slot = (gf_weekdayOf(packed) - 1) * kHalfHoursPerDay + gf_halfHourOf(packed);

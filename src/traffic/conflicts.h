@@ -3,6 +3,7 @@
 // of static aircraft, the owner of a wanted stand, parked neighbours whose
 // wings would touch, static aircraft in the way, the user's own stand, the
 // parked-time limit and the park maximum.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,8 +23,9 @@ struct ParkedLive {
 // Rebuilt by gf_removeLongParkedLive, ascending by minutes.
 extern std::vector<ParkedLive> parkedLiveList;
 // The average hours the active parked live aircraft have stood (0 for none),
-// as the last gf_countParkedLive with the average computed it.
-extern double parkedLiveAverageHours;
+// as the last gf_countParkedLive with the average computed it. Written on the
+// worker; the window may read it from the GUI thread.
+extern std::atomic<double> parkedLiveAverageHours;
 
 // Limits of the time a live aircraft stays parked.
 inline constexpr int64_t kMaxParkedMinutes = 90;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "traffic/traffic_record.h"
+#include "aircraft/traffic_record.h"
 
 namespace vorn {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "aircraft/aircraft_data.h"
 #include "core/geometry.h"
 #include "simlink/sim_queues.h"
-#include "traffic/aircraft_data.h"
 
 namespace vorn {
 

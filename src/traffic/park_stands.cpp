@@ -20,8 +20,8 @@ StandService* gService = &gNoParkAirport;
 
 }  // namespace
 
-uint32_t standLearnedUpdates = 0;
-uint32_t standLearnedChanges = 0;
+std::atomic<uint32_t> standLearnedUpdates{0};
+std::atomic<uint32_t> standLearnedChanges{0};
 
 void gf_setStandService(StandService* service) { gService = service ? service : &gNoParkAirport; }
 

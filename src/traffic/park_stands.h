@@ -2,6 +2,7 @@
 // The stands of the current park airport as live traffic uses them. The
 // airports side owns them; until it sets its own there is no park airport and
 // no stand. Worker thread only.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -118,8 +119,9 @@ std::vector<StaticCandidate>* gf_staticCandidates();
 ParkStand* gf_standByName(const std::string& name);
 // The name of the nearest stand within 55 m of the position; empty for none.
 std::string gf_nearestStandName(const LatLon& position);
-// Counts of the stand learning (shown in the panel).
-extern uint32_t standLearnedUpdates;
-extern uint32_t standLearnedChanges;
+// Counts of the stand learning (shown in the panel): written on the worker,
+// read by the window on the GUI thread.
+extern std::atomic<uint32_t> standLearnedUpdates;
+extern std::atomic<uint32_t> standLearnedChanges;
 
 }  // namespace vorn

@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/window/main_window.h"
-#include "app/window/window_surface.h"
 #include "core/atmosphere.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/window_area.h"
 #include "traffic/udp_reader.h"
 #include "traffic/udp_readers.h"
 

@@ -5,9 +5,9 @@
 // creation (spawning.cpp); keeping clear of the user aircraft
 // (user_avoidance.cpp); the newborn's stand (newborn_stand.cpp); and the
 // respawn of an aircraft whose reports change (respawn_rules.cpp).
+#include "aircraft/traffic_record.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/park_stands.h"
-#include "traffic/traffic_record.h"
 
 namespace vorn {
 

@@ -5,13 +5,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "app/exit_reason.h"
-#include "app/run_state.h"
-#include "app/window/main_window.h"
-#include "app/window/status_line.h"
-#include "app/window/window_surface.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
+#include "core/panel/window_area.h"
 #include "core/product.h"
+#include "core/run_control/exit_reason.h"
+#include "core/run_control/run_state.h"
 #include "core/run_flags.h"
 #include "core/time_text.h"
 #include "core/traffic_time.h"

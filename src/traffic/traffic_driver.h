@@ -4,8 +4,8 @@
 // the request for the aircraft in range; and the making of new aircraft.
 #include <cstdint>
 
+#include "aircraft/traffic_record.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/traffic_record.h"
 
 namespace vorn {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "traffic/traffic_record.h"
+#include "aircraft/traffic_record.h"
 
 namespace vorn {
 

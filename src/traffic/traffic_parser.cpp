@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "app/window/main_window.h"
-#include "app/window/window_surface.h"
 #include "core/geometry.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/window_area.h"
 #include "core/settings.h"
 #include "core/traffic_time.h"
 #include "traffic/datagram_fields.h"

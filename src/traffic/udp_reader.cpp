@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "app/stop_causes.h"
 #include "core/log.h"
+#include "core/run_control/stop_causes.h"
 #include "traffic/realtraffic_detection.h"
 
 namespace vorn {

@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "app/window/main_window.h"
-#include "app/window/window_surface.h"
 #include "core/atmosphere.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/window_area.h"
 
 namespace vorn {
 namespace {

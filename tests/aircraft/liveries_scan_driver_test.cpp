@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "aircraft/liveries_scan.h"
-#include "app/window/status_line.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
 #include "core/run_flags.h"
 #include "core/settings.h"

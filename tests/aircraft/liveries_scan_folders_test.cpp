@@ -11,14 +11,14 @@
 #include "aircraft/livery_tables.h"
 #include "aircraft/scan_reports.h"
 #include "aircraft/scanned_liveries.h"
-#include "app/window/main_window.h"
+#include "core/panel/panel_state.h"
 #include "core/paths.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/task_limit.h"
+#include "core/user_error.h"
 #include "support/files.h"
 #include "support/program_folder.h"
-#include "core/user_error.h"
 
 namespace vorn {
 namespace {

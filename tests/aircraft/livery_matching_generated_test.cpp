@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "aircraft/aircraft_data.h"
 #include "aircraft/aircraft_database.h"
 #include "aircraft/liveries.h"
 #include "aircraft/livery_data.h"
@@ -19,7 +20,6 @@
 #include "support/files.h"
 #include "support/livery_records.h"
 #include "support/settings_file.h"
-#include "traffic/aircraft_data.h"
 
 namespace vorn {
 namespace {

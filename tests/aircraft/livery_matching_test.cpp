@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "aircraft/aircraft_data.h"
 #include "aircraft/aircraft_database.h"
 #include "aircraft/liveries.h"
 #include "aircraft/livery_data.h"
@@ -20,7 +21,6 @@
 #include "support/files.h"
 #include "support/livery_records.h"
 #include "support/settings_file.h"
-#include "traffic/aircraft_data.h"
 
 namespace vorn {
 namespace {

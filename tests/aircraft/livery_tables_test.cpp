@@ -9,8 +9,8 @@
 
 #include "aircraft/liveries.h"
 #include "aircraft/scanned_liveries.h"
-#include "app/window/main_window.h"
-#include "app/window/window_requests.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/panel_state.h"
 #include "core/parameters_file.h"
 #include "core/paths.h"
 #include "core/settings.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "aircraft/aircraft_data.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/user_error.h"
 #include "support/settings_file.h"
-#include "traffic/aircraft_data.h"
 
 namespace vorn {
 namespace {

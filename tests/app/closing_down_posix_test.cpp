@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/exit_reason.h"
-#include "app/window/status_line.h"
 #include "app/window/window_surface.h"
 #include "app/window/window_surface_record.h"
 #include "app/worker.h"
+#include "core/panel/status_line.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "support/settings_file.h"

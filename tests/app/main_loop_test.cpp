@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/run_state.h"
-#include "app/window/main_window.h"
-#include "app/window/window_requests.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/panel_state.h"
+#include "core/run_control/run_state.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/traffic_time.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/window/status_line.h"
+#include "core/panel/status_line.h"
 #include "core/settings.h"
 #include "core/sim_version.h"
 #include "support/settings_file.h"

@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "app/exit_reason.h"
-#include "app/run_state.h"
-#include "app/window/main_window.h"
-#include "app/window/status_line.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
+#include "core/run_control/exit_reason.h"
+#include "core/run_control/run_state.h"
 #include "core/settings.h"
 #include "support/files.h"
 #include "support/program_folder.h"

@@ -9,12 +9,12 @@
 
 #include <fmt/format.h>
 
-#include "app/exit_reason.h"
-#include "app/run_state.h"
-#include "app/window/status_line.h"
 #include "app/window/window_surface.h"
 #include "app/window/window_surface_record.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
+#include "core/run_control/exit_reason.h"
+#include "core/run_control/run_state.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "support/program_folder.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/window/status_line.h"
 #include "core/log.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
 #include "support/files.h"
 

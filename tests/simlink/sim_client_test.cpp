@@ -5,9 +5,9 @@
 
 #include <thread>
 
-#include "app/exit_reason.h"
-#include "app/window/main_window.h"
-#include "app/window/status_line.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"

@@ -11,10 +11,10 @@
 
 #include <fmt/format.h>
 
-#include "app/exit_reason.h"
-#include "app/window/main_window.h"
-#include "app/window/status_line.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "simlink/flight_plan.h"
 #include "simlink/sim_client.h"

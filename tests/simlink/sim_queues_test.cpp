@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "app/exit_reason.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_state.h"

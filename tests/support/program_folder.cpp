@@ -4,9 +4,9 @@
 #include <map>
 #include <mutex>
 
-#include "app/exit_reason.h"
-#include "app/window/status_line.h"
 #include "core/download.h"
+#include "core/panel/status_line.h"
+#include "core/run_control/exit_reason.h"
 #include "support/dbase_sample.h"
 
 namespace vorn::test {

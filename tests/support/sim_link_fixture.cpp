@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/exit_reason.h"
-#include "app/window/main_window.h"
-#include "app/window/status_line.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "core/traffic_time.h"
 #include "simlink/sim_client.h"

@@ -1,8 +1,9 @@
 #pragma once
 // A fixture for tests of the main window's option logic: the settings fixture
 // plus the control hooks installed, every request and run flag cleared, the
-// status line empty and (portable build) the recorded controls made afresh
-// with each check box marked and each combo box filled as at creation.
+// status line empty and (portable build) the window's repaint registered and
+// the recorded controls made afresh with each check box marked and each combo
+// box filled as at creation.
 #include "support/settings_file.h"
 
 namespace vorn::test {

@@ -1,14 +1,15 @@
 #include "support/window_state.h"
 
-#include "app/exit_reason.h"
 #include "app/window/control_display.h"
 #include "app/window/control_layout.h"
 #include "app/window/control_surface.h"
 #include "app/window/control_surface_record.h"
-#include "app/window/main_window.h"
 #include "app/window/setting_saves.h"
-#include "app/window/status_line.h"
-#include "app/window/window_requests.h"
+#include "app/window/window_surface.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 
@@ -41,6 +42,7 @@ void WindowStateTest::SetUp() {
     MAX_FIT_FL.value = MAX_FIT_FL.defaultValue;
     MAX_FIT.value = MAX_FIT.defaultValue;
     gf_controlSurfaceRecord().reset();
+    gf_registerWindowSurface();
     gf_installControlHooks();
     for (const ControlPlacement& placement : gf_controlLayout()) {
         OptionControl& control = *placement.control;

@@ -1,8 +1,10 @@
 // Conflicts between aircraft (ghosts, duplicates, stands, neighbours), the
 // parked-time and park limits, the stand bookkeeping, and the placing and
 // flushing of static parked aircraft, in the harness.
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -370,6 +372,36 @@ TEST_F(Parking, CargoAttributeAndStandOptions) {
     EXPECT_FALSE(lt_addStandOption(2, nobody, mon10, false));
     EXPECT_FALSE(lt_addStandOption(99, ac, mon10, false));
     EXPECT_FALSE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 48), false));
+}
+
+// The statistics the panel shows are written on the worker and read by the
+// window on the GUI thread at any time.
+TEST_F(Parking, PanelStatisticsAreReadWhileTheWorkerWritesThem) {
+    const TrafficTimeAt monday(kMondayHalfPastMidnight);
+    LiveAc& ac = lf_addLive(41500, "DLH5", LiveAcStatus::active, LiveAcPhase::parked, 1);
+    ac.parkedSlot = static_cast<uint64_t>(gf_packWeekdayAndHalfHour(7, 47));  // 2 half hours ago
+    ac.registration = "DAIBC";
+    const uint32_t updatesBefore = standLearnedUpdates.load();
+    constexpr int kWorkerRounds = 100;
+    std::atomic<bool> workerDone{false};
+    std::thread worker([&] {
+        for (int i = 0; i < kWorkerRounds; ++i) {
+            gf_countParkedLive(true);
+            lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, i % 48), false);  // the day's half hours
+        }
+        workerDone = true;
+    });
+    double shownHours = 0.0;
+    uint32_t shownLearned = 0;
+    do {
+        shownHours = parkedLiveAverageHours.load();
+        shownLearned = standLearnedUpdates.load() + standLearnedChanges.load();
+    } while (!workerDone.load());
+    worker.join();
+    EXPECT_GE(shownHours, 0.0);
+    EXPECT_GE(shownLearned, updatesBefore);
+    EXPECT_DOUBLE_EQ(parkedLiveAverageHours.load(), 1.5);
+    EXPECT_EQ(standLearnedUpdates.load(), updatesBefore + kWorkerRounds);
 }
 
 // ---- static placement -------------------------------------------------------------

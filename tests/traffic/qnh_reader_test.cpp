@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/window/main_window.h"
+#include "core/panel/panel_state.h"
 #include "support/sim_link_fixture.h"
 #include "traffic/udp_readers.h"
 

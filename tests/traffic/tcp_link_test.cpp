@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/exit_reason.h"
 #include "app/loop_driver.h"
 #include "app/main_loop.h"
-#include "app/run_state.h"
-#include "app/window/main_window.h"
-#include "app/window/status_line.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
+#include "core/run_control/exit_reason.h"
+#include "core/run_control/run_state.h"
 #include "core/run_flags.h"
 #include "core/traffic_time.h"
 #include "simlink/sim_queues.h"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/exit_reason.h"
-#include "app/window/main_window.h"
+#include "core/panel/panel_state.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "core/utf.h"
 #include "core/winsock_use_win.h"

@@ -15,15 +15,15 @@
 
 #include <fmt/format.h>
 
-#include "app/exit_reason.h"
 #include "app/window/edit_boxes.h"
-#include "app/window/main_window.h"
-#include "app/window/window_requests.h"
-#include "app/window/status_line.h"
 #include "core/download.h"
 #include "core/log.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
 #include "core/product.h"
+#include "core/run_control/exit_reason.h"
 #include "core/settings.h"
 
 namespace {

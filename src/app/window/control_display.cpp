@@ -7,9 +7,9 @@
 
 #include "app/window/control_layout.h"
 #include "app/window/control_surface.h"
-#include "app/window/window_surface.h"
 #include "core/log.h"
 #include "core/number_text.h"
+#include "core/panel/window_area.h"
 #include "core/utf.h"
 
 namespace vorn {

@@ -5,8 +5,8 @@
 #include "app/window/control_display.h"
 #include "app/window/control_layout.h"
 #include "app/window/edit_boxes.h"
-#include "app/window/window_surface.h"
 #include "core/log.h"
+#include "core/panel/window_area.h"
 #include "core/settings.h"
 #include "core/utf.h"
 

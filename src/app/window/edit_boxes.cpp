@@ -7,15 +7,15 @@
 
 #include <fmt/format.h>
 
-#include "app/exit_reason.h"
 #include "app/window/control_display.h"
 #include "app/window/option_commands.h"
 #include "app/window/setting_saves.h"
-#include "app/window/status_line.h"
-#include "app/window/window_requests.h"
 #include "core/log.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
 #include "core/product.h"
+#include "core/run_control/exit_reason.h"
 
 namespace vorn {
 

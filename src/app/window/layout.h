@@ -2,6 +2,8 @@
 // Fixed geometry and colours of the main window (window client pixels).
 #include <cstdint>
 
+#include "core/panel/window_area.h"
+
 namespace vorn {
 
 struct Rect {
@@ -34,9 +36,6 @@ inline constexpr Colour kWhite = rgb(255, 255, 255);
 inline constexpr Colour kGrey = rgb(160, 160, 160);
 // Background of edit and static controls (BGR 0xFFCC99 = RGB 153, 204, 255).
 inline constexpr Colour kControlBackground = 0xFFCC99;
-
-// The areas that other threads invalidate; painting happens on the GUI thread.
-enum class WindowArea { Header, Panel, Options, Statistics, Status, All };
 
 constexpr Rect gf_areaRect(WindowArea area) {
     switch (area) {

@@ -7,18 +7,18 @@
 
 #include <fmt/format.h>
 
-#include "app/exit_reason.h"
 #include "app/window/control_display.h"
 #include "app/window/control_surface.h"
 #include "app/window/edit_boxes.h"
 #include "app/window/setting_saves.h"
-#include "app/window/status_line.h"
-#include "app/window/window_requests.h"
-#include "app/window/window_surface.h"
 #include "core/geometry.h"
 #include "core/log.h"
 #include "core/number_text.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/status_line.h"
+#include "core/panel/window_area.h"
 #include "core/product.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/settings_migration.h"

@@ -6,8 +6,8 @@
 
 #include "app/window/draw_text_win.h"
 #include "app/window/layout.h"
-#include "app/window/status_line.h"
 #include "app/window/window_picture.h"
+#include "core/panel/status_line.h"
 #include "core/product.h"
 #include "core/version.h"
 

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "app/window/control_surface.h"
-#include "app/window/main_window.h"
-#include "app/window/window_requests.h"
 #include "core/number_text.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/panel_state.h"
 #include "core/settings.h"
 
 namespace vorn {

@@ -1,11 +1,12 @@
 #pragma once
-// The few things that other threads may do to the main window: invalidate an
-// area so that the GUI thread repaints it, and post the window its private
-// messages. The Windows build talks to the real window; the portable build
-// records the calls so that tests can see them.
+// The few things that other threads may do to the main window: have an area
+// repainted (through the panel's invalidation notification, which
+// gf_registerWindowSurface installs) and post the window its private messages.
+// The Windows build talks to the real window; the portable build records the
+// calls so that tests can see them.
 #include <cstdint>
 
-#include "app/window/layout.h"
+#include "core/panel/window_area.h"
 
 namespace vorn {
 
@@ -13,8 +14,9 @@ namespace vorn {
 inline constexpr uint32_t kMsgStartWorker = 0x8001;  // WM_APP+1
 inline constexpr uint32_t kMsgQuit = 0x8002;         // WM_APP+2
 
-// Invalidates (with erase) one area of the main window; nothing when no window exists.
-void gf_invalidateArea(WindowArea area) noexcept;
+// Registers the window's repaint as the panel's invalidation notification
+// (gf_invalidateArea); the program's start calls it before any thread runs.
+void gf_registerWindowSurface() noexcept;
 // Posts a private message to the main window; false when no window exists.
 bool gf_postToMainWindow(uint32_t message) noexcept;
 // Whether the main window exists.

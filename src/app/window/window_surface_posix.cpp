@@ -9,10 +9,14 @@ WindowSurfaceRecord& gf_windowSurfaceRecord() {
     return record;
 }
 
-void gf_invalidateArea(WindowArea area) noexcept {
+namespace {
+void lf_recordInvalidation(WindowArea area) noexcept {
     auto& r = gf_windowSurfaceRecord();
     r.invalidations[static_cast<int>(area)].fetch_add(1);
 }
+}  // namespace
+
+void gf_registerWindowSurface() noexcept { gf_setInvalidateAreaHook(lf_recordInvalidation); }
 
 bool gf_postToMainWindow(uint32_t message) noexcept {
     auto& r = gf_windowSurfaceRecord();

@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
-#include "app/exit_reason.h"
 #include "app/window/control_surface.h"
 #include "app/window/setting_saves.h"
-#include "app/window/status_line.h"
-#include "app/window/window_requests.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/utf.h"

@@ -4,14 +4,14 @@
 
 #include <filesystem>
 
-#include "app/exit_reason.h"
 #include "app/window/control_surface.h"
 #include "app/window/control_surface_record.h"
 #include "app/window/layout.h"
 #include "app/window/setting_saves.h"
-#include "app/window/status_line.h"
-#include "app/window/window_requests.h"
 #include "app/window/window_surface_record.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/status_line.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "support/window_state.h"

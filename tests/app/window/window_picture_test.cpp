@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/window/main_window.h"
-#include "app/window/window_requests.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/panel_state.h"
 #include "core/settings.h"
 
 namespace vorn {

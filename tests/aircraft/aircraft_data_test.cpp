@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "aircraft/aircraft_data.h"
+#include "aircraft/size_category_name.h"
 #include "core/geometry.h"
 #include "support/traffic_input.h"
-#include "traffic/aircraft_data.h"
-#include "traffic/size_category_name.h"
 
 namespace vorn {
 namespace {

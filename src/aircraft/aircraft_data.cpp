@@ -1,4 +1,4 @@
-#include "traffic/aircraft_data.h"
+#include "aircraft/aircraft_data.h"
 
 #include <array>
 #include <cctype>
@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "aircraft/size_category_name.h"
 #include "core/geometry.h"
 #include "core/random.h"
-#include "traffic/size_category_name.h"
 
 namespace vorn {
 namespace {

@@ -1,11 +1,11 @@
-#include "app/exit_reason.h"
+#include "core/run_control/exit_reason.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "app/stop_causes.h"
+#include "core/run_control/stop_causes.h"
 #include "core/run_flags.h"
 
 namespace vorn {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/window/shared_text.h"
+#include "core/panel/shared_text.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "app/exit_reason.h"
+#include "core/run_control/exit_reason.h"
 
 #include <mutex>
 

@@ -1,11 +1,9 @@
-#include "app/window/status_line.h"
+#include "core/panel/status_line.h"
 
 #include <gtest/gtest.h>
 
-
-#include "app/window/layout.h"
-#include "app/window/main_window.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
 #include "core/run_flags.h"
 #include "support/files.h"
 

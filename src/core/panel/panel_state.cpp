@@ -1,6 +1,6 @@
-#include "app/window/main_window.h"
+#include "core/panel/panel_state.h"
 
-#include "app/window/window_surface.h"
+#include "core/panel/window_area.h"
 
 namespace vorn {
 

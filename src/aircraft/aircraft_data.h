@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "aircraft/traffic_record.h"
 #include "aircraft/type_data.h"
-#include "traffic/traffic_record.h"
 
 namespace vorn {
 

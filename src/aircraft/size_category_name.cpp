@@ -1,4 +1,4 @@
-#include "traffic/size_category_name.h"
+#include "aircraft/size_category_name.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,18 +1,24 @@
-#include "app/window/main_window.h"
+#include "core/panel/panel_state.h"
 
 #include <gtest/gtest.h>
 
-#include "app/window/layout.h"
-#include "app/window/window_surface_record.h"
+#include <array>
+#include <atomic>
+
+#include "core/panel/window_area.h"
 
 namespace vorn {
 namespace {
 
-int invalidations(WindowArea area) {
-    return gf_windowSurfaceRecord().invalidations[static_cast<int>(area)].load();
-}
+// The invalidations asked of the window, counted by area.
+std::array<std::atomic<int>, 6> invalidationCounts{};
+
+void lf_countInvalidation(WindowArea area) noexcept { invalidationCounts[static_cast<int>(area)].fetch_add(1); }
+
+int invalidations(WindowArea area) { return invalidationCounts[static_cast<int>(area)].load(); }
 
 TEST(MainWindowTest, CountsRepaintOnlyTheAreaThatChanged) {
+    gf_setInvalidateAreaHook(lf_countInvalidation);
     mainWindow.resetPanel();
     const int panel = invalidations(WindowArea::Panel);
     const int statistics = invalidations(WindowArea::Statistics);
@@ -30,6 +36,16 @@ TEST(MainWindowTest, CountsRepaintOnlyTheAreaThatChanged) {
     EXPECT_EQ(mainWindow.staticCount.load(), 40);
     EXPECT_EQ(invalidations(WindowArea::Panel), panel + 1);
     EXPECT_EQ(invalidations(WindowArea::Statistics), statistics + 1);
+    gf_setInvalidateAreaHook(nullptr);
+}
+
+TEST(MainWindowTest, InvalidationDoesNothingUntilAWindowRegisters) {
+    gf_setInvalidateAreaHook(nullptr);
+    const int panel = invalidations(WindowArea::Panel);
+    lf_refreshCounts(7, 0, 0);
+    lf_refreshCounts(8, 0, 0);
+    EXPECT_EQ(mainWindow.liveCount.load(), 8);
+    EXPECT_EQ(invalidations(WindowArea::Panel), panel);
 }
 
 TEST(MainWindowTest, ResetBringsBackTheStartValues) {

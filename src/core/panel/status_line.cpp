@@ -1,13 +1,13 @@
-#include "app/window/status_line.h"
+#include "core/panel/status_line.h"
 
 #include <algorithm>
 #include <mutex>
 
 #include <fmt/format.h>
 
-#include "app/window/main_window.h"
-#include "app/window/window_surface.h"
 #include "core/log.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/window_area.h"
 
 namespace vorn {
 

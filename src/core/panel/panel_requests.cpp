@@ -1,4 +1,4 @@
-#include "app/window/window_requests.h"
+#include "core/panel/panel_requests.h"
 
 #include <mutex>
 #include <utility>

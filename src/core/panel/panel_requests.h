@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/run_state.h"  // scanNowAllowed, liveMaxChoice, manualRange
 #include "core/geometry.h"
+#include "core/run_control/run_state.h"  // scanNowAllowed, liveMaxChoice, manualRange
 
 namespace vorn {
 

@@ -1,11 +1,11 @@
-#include "app/stop_causes.h"
+#include "core/run_control/stop_causes.h"
 
 #include <fmt/format.h>
 
-#include "app/exit_reason.h"
-#include "app/window/status_line.h"
 #include "core/log.h"
+#include "core/panel/status_line.h"
 #include "core/product.h"
+#include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
 #include "core/time_text.h"
 
