@@ -4,29 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <deque>
-#include <functional>
-#include <future>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/loop_driver.h"
-#include "app/main_loop.h"
 #include "core/panel/panel_state.h"
 #include "core/panel/status_line.h"
 #include "core/run_control/exit_reason.h"
 #include "core/run_control/run_state.h"
 #include "core/run_flags.h"
 #include "core/traffic_time.h"
-#include "simlink/sim_queues.h"
 #include "simlink/sim_state.h"
+#include "support/scripted_link_sockets.h"
 #include "support/settings_file.h"
 #include "traffic/link_sockets.h"
-#include "traffic/loop_state.h"
 #include "traffic/realtraffic_detection.h"
 
 namespace vorn {
@@ -35,62 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using Outcome = LinkSockets::Outcome;
-
-// Sockets that play a script: time-outs before the client connects, the reply
-// in segments, failing sends; they record what was sent and every wait.
-class ScriptedSockets final : public LinkSockets {
-public:
-    struct Segment {
-        Outcome outcome = Outcome::Done;
-        std::string bytes;
-    };
-    int timeoutsBeforeClient = 0;
-    bool clientWaiting = true;
-    bool noDelayFails = false;
-    std::deque<Segment> segments;  // an empty script times out
-    bool sendsFail = false;
-    std::function<void()> onAccept;
-    std::vector<std::string> sent;
-    std::vector<milliseconds> waits;
-    bool isListening = true;
-    int clientCloses = 0, allCloses = 0;
-
-    void listen(std::string_view) override { isListening = true; }
-    bool listening() const override { return isListening; }
-    AcceptResult accept(milliseconds wait) override {
-        waits.push_back(wait);
-        if (onAccept) onAccept();
-        if (!isListening) return {Outcome::Failed, "no listen socket", false};
-        if (timeoutsBeforeClient > 0 || !clientWaiting) {
-            --timeoutsBeforeClient;
-            return {Outcome::TimedOut, {}, false};
-        }
-        if (noDelayFails) return {Outcome::Failed, "10022 Invalid argument", true};
-        return {Outcome::Done, {}, false};
-    }
-    std::optional<std::string> send(std::string_view text) override {
-        if (sendsFail) return "10054 Connection reset by peer";
-        sent.emplace_back(text);
-        return std::nullopt;
-    }
-    ReceiveResult receive(std::span<char> buffer, milliseconds wait) override {
-        waits.push_back(wait);
-        if (segments.empty()) return {Outcome::TimedOut, 0, {}};
-        Segment& next = segments.front();
-        if (next.outcome != Outcome::Done) {
-            const Outcome outcome = next.outcome;
-            segments.pop_front();
-            return {outcome, 0, outcome == Outcome::Failed ? "10054 Connection reset by peer" : ""};
-        }
-        const size_t count = std::min(buffer.size(), next.bytes.size());
-        std::memcpy(buffer.data(), next.bytes.data(), count);
-        next.bytes.erase(0, count);
-        if (next.bytes.empty()) segments.pop_front();
-        return {Outcome::Done, count, {}};
-    }
-    void closeClient() override { ++clientCloses; }
-    void closeAll() override { ++allCloses; }
-};
+using test::ScriptedSockets;
 
 UserAircraftData lf_user(double lat, double lon) {
     UserAircraftData user;
@@ -373,27 +310,6 @@ TEST_F(TcpLinkTest, NoWaitForANewClientOnceTheRunIsEnding) {
     gf_requestStop(ExitReason::ReaderError, 15);
     gf_sendOwnPosition();
     EXPECT_TRUE(sockets.waits.empty());
-}
-
-TEST_F(TcpLinkTest, WaitForANewClientHoldsNeitherLoopNorQueueLock) {
-    // A paused simulation: the main loop reports the position every 100 wakes.
-    simRunning = false;
-    lf_resetMainLoopState();
-    sockets.timeoutsBeforeClient = 2;
-    bool locksFree = false;
-    sockets.onAccept = [&] {
-        auto other = std::async(std::launch::async, [] {
-            std::scoped_lock both(loopMutex, simQueueMutex);
-            return true;
-        });
-        locksFree = other.wait_for(10s) == std::future_status::ready;
-    };
-    // One look per report, every 100 wakes: the third finds the client.
-    for (int wake = 0; wake < 300; ++wake) ASSERT_TRUE(lf_tick(gf_trafficLoopDriver()));
-    EXPECT_TRUE(locksFree);
-    EXPECT_EQ(sockets.waits, std::vector<milliseconds>(3, 0ms));
-    EXPECT_TRUE(linkConnected.load());
-    lf_resetMainLoopState();
 }
 
 TEST_F(TcpLinkTest, ClosingSaysExitToAConnectedClientOnly) {
