@@ -94,7 +94,9 @@ TEST(AircraftData, AirlineFromCallsign) {
         SCOPED_TRACE(c.callsign);
         const auto airline = gf_icaoAirlineFromCallsign(c.callsign);
         EXPECT_EQ(airline.has_value(), c.airline != nullptr);
-        if (c.airline) EXPECT_EQ(*airline, c.airline);
+        if (c.airline) {
+            EXPECT_EQ(*airline, c.airline);
+        }
         AircraftStrings s;
         s.callsign = c.callsign;
         s.airline = "OLD";

@@ -16,7 +16,7 @@ namespace vorn::test {
 
 GroundStands::GroundStands(LatLon origin) : stands_(gf_standRow(origin, 3, "G")) {
     gf_setStandService(this);
-    gf_setTrafficParkAirport(ParkAirportPlace{"TEST", origin, 0.0});
+    gf_setTrafficParkAirport(ParkAirportPlace{"TEST", origin, 0.0, ""});
 }
 
 GroundStands::~GroundStands() {

@@ -86,7 +86,9 @@ protected:
         MAX_HOLDING_MINUTES.value.store(MAX_HOLDING_MINUTES.defaultValue);
         STRAIGHT_PBS_ONLY.value.store(false);
         gf_setSteadyClock(nullptr);
-        if (h) EXPECT_TRUE(h->violations.empty()) << h->violations.front();
+        if (h) {
+            EXPECT_TRUE(h->violations.empty()) << h->violations.front();
+        }
     }
     void feed(const std::string& text) {
         std::istringstream in(text);

@@ -186,7 +186,7 @@ TEST_F(Stepping, MadeUpDescentIsAtLeast601FeetPerMinuteAndFollowsTheQnh) {
 }
 
 TEST_F(Stepping, AboveStandardQnhTheApproachUsesTheMadeUpDescentEvenWithAParkAirport) {
-    gf_setTrafficParkAirport(ParkAirportPlace{"TEST", {47, 8}, 400});
+    gf_setTrafficParkAirport(ParkAirportPlace{"TEST", {47, 8}, 400, ""});
     for (const int qnh : {1013, 1025}) {
         currentQnh.store(qnh);
         LiveAc ac = lf_aircraft(SizeCategory::Large, lf_point(47, 8.02, 600, 140, kNow));
