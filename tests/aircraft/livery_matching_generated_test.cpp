@@ -17,7 +17,6 @@
 #include "aircraft/similar_models.h"
 #include "aircraft/static_livery_matching.h"
 #include "aircraft/type_data.h"
-#include "core/paths.h"
 #include "core/settings.h"
 #include "support/dbase_sample.h"
 #include "support/files.h"
@@ -27,18 +26,12 @@
 namespace vorn {
 namespace {
 
-namespace fs = std::filesystem;
 
 class LiveryMatchingGeneratedTest : public test::SettingsFileTest {
 protected:
     static void SetUpTestSuite() {
 #ifdef CORVANE_GENERATED_DBASE
-        const fs::path dir = fs::current_path() / "scratch" / "generated_dbase";
-        fs::remove_all(dir);
-        fs::create_directories(dir / inputFolder);
-        test::writeEncryptedDbase(dir / dbaseEncPath, test::readFile(CORVANE_GENERATED_DBASE));
-        test::ScopedCurrentFolder folder(dir);
-        gf_readDbase();
+        test::readDatabase("generated_dbase", test::readFile(CORVANE_GENERATED_DBASE));
 #endif
     }
     void SetUp() override {

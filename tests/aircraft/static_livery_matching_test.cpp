@@ -27,7 +27,6 @@
 namespace vorn {
 namespace {
 
-namespace fs = std::filesystem;
 
 // The installed liveries (airline, type, title, cargo). The sample database
 // gives the size categories (B752 Large, B763 Heavy), the alike group B738,
@@ -65,14 +64,7 @@ struct Case {
 
 class StaticLiveryMatchingTest : public test::SettingsFileTest {
 protected:
-    static void SetUpTestSuite() {
-        const fs::path dir = fs::current_path() / "scratch" / "static_matching_dbase";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        test::layDatabase(dir);
-        test::ScopedCurrentFolder folder(dir);
-        gf_readDbase();
-    }
+    static void SetUpTestSuite() { test::readSampleDatabase("static_matching_dbase"); }
 
     void SetUp() override {
         SettingsFileTest::SetUp();
