@@ -16,8 +16,6 @@ namespace vorn {
 
 namespace {
 
-constexpr std::string_view kPrivateAirline = "PVT";
-constexpr std::string_view kNoAirline = "ZZZ";
 // Random picks tried before the special liveries are left out on purpose.
 constexpr int kPickTries = 5;
 

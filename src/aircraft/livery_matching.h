@@ -13,6 +13,10 @@ struct AircraftData;
 
 // A livery title with this mark is an FSLTL livery.
 inline constexpr std::string_view kFsltlMark = "FSLTL_";
+// The airline of a private aircraft.
+inline constexpr std::string_view kPrivateAirline = "PVT";
+// The airline under which the livery tables hold liveries without an airline.
+inline constexpr std::string_view kNoAirline = "ZZZ";
 
 // A candidate list of the livery tables.
 using TitleList = std::vector<TitleView>;
@@ -21,7 +25,8 @@ using TitleList = std::vector<TitleView>;
 // FSLTL flag; counts and logs the step. Only for an aircraft without a title.
 void gf_matchLiveryLiveAc(AircraftData& aircraft);
 
-// The steps, shared with the matching of static parked aircraft.
+// The steps, shared with the matching of static parked aircraft
+// (static_livery_matching.h).
 bool lf_matchByRegistration(AircraftData& aircraft);
 // table 0: the passenger liveries of the airline, 1: its cargo liveries.
 bool lf_findAirlineModel(AircraftData& aircraft, const AirlineModelKey& key, int table);

@@ -29,7 +29,6 @@ constexpr double kBasePitchRad = -0.05235987755982989;  // 3 degrees nose up
 constexpr double kPitchPerStepRad = 2.2 * kDegToRad;
 constexpr double kFpmPerStep = 600.0;
 constexpr double kGroundPitchRad = 0.010471975511965976;  // 0.6 degrees
-constexpr const char* kPrivateAirline = "PVT";
 
 uint32_t lf_tick() { return trafficTick.load(std::memory_order_relaxed); }
 

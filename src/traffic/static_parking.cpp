@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "aircraft/livery_matching.h"
+#include "aircraft/static_livery_matching.h"
 #include "core/geometry.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -63,13 +63,8 @@ std::string lf_detcs(const StaticCandidate& c) {
     return lf_staticCallsign(chosen);
 }
 
-bool gf_matchLiveryStaticAc(StaticAc& ac, const ParkStand&) {
-    ac.liveryTitle.clear();
-    const bool found = lf_matchByRegistration(ac) || lf_matchAirlineModel(ac, {ac.airline, ac.type}) ||
-                       lf_matchModelOnly(ac, ac.type);
-    if (!found) ac.liveryTitle.clear();
-    ac.fsltlLivery = found && ac.liveryTitle.find(kFsltlMark) != std::string::npos;
-    return found;
+bool gf_matchLiveryStaticAc(StaticAc& ac, const ParkStand& stand) {
+    return gf_matchLiveryStaticAc(static_cast<AircraftData&>(ac), LiveryStand{stand.name, stand.cargo});
 }
 
 void gf_parkNextStaticCandidate() {

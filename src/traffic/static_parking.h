@@ -26,9 +26,8 @@ uint32_t lf_nextStaticId();
 // Sets the counter (tests and a new run).
 void gf_setStaticIdCounter(uint32_t value);
 
-// The livery of a static parked aircraft on its stand: true when one was
-// chosen (liveryTitle set). The program's picks by registration, then by
-// airline and type, then by type.
+// The livery of a static parked aircraft on its stand (the stand's name and
+// cargo flag): true when it has one (liveryTitle set).
 bool gf_matchLiveryStaticAc(StaticAc& aircraft, const ParkStand& stand);
 
 }  // namespace vorn

@@ -2,19 +2,21 @@
 // the size categories and alike types come from the FAA-derived table.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "aircraft/aircraft_data.h"
 #include "aircraft/aircraft_database.h"
+#include "aircraft/dbase_regcodes.h"
 #include "aircraft/liveries.h"
 #include "aircraft/livery_data.h"
 #include "aircraft/livery_matching.h"
 #include "aircraft/livery_tables.h"
 #include "aircraft/matching_bookkeeping.h"
 #include "aircraft/similar_models.h"
+#include "aircraft/static_livery_matching.h"
 #include "aircraft/type_data.h"
-#include "core/paths.h"
 #include "core/settings.h"
 #include "support/dbase_sample.h"
 #include "support/files.h"
@@ -24,18 +26,12 @@
 namespace vorn {
 namespace {
 
-namespace fs = std::filesystem;
 
 class LiveryMatchingGeneratedTest : public test::SettingsFileTest {
 protected:
     static void SetUpTestSuite() {
 #ifdef CORVANE_GENERATED_DBASE
-        const fs::path dir = fs::current_path() / "scratch" / "generated_dbase";
-        fs::remove_all(dir);
-        fs::create_directories(dir / inputFolder);
-        test::writeEncryptedDbase(dir / dbaseEncPath, test::readFile(CORVANE_GENERATED_DBASE));
-        test::ScopedCurrentFolder folder(dir);
-        gf_readDbase();
+        test::readDatabase("generated_dbase", test::readFile(CORVANE_GENERATED_DBASE));
 #endif
     }
     void SetUp() override {
@@ -96,6 +92,44 @@ TEST_F(LiveryMatchingGeneratedTest, HeavyNeedsDepthFourLightGoesFurther) {
     }
     EXPECT_EQ(gf_getTypeCategory("B77W"), SizeCategory::Heavy);
     EXPECT_EQ(gf_getTypeCategory("C182"), SizeCategory::Light);
+}
+
+// A static parked B77W of British Airways (G-STBA, a record of the generated
+// database): on a cargo stand it takes its airline's passenger livery when
+// there is no cargo one; without any livery of its airline it stays without
+// one at depth 3, alike types of other airlines notwithstanding.
+TEST_F(LiveryMatchingGeneratedTest, StaticHeavyOnCargoAndPassengerStands) {
+    MATCHING_DEPTH.value = 3;
+    AircraftData onCargoStand = aircraft("BAW", "B77W");
+    onCargoStand.registration = "G-STBA";
+    markLog();
+    EXPECT_TRUE(gf_matchLiveryStaticAc(onCargoStand, {"C1", true}));
+    EXPECT_EQ(onCargoStand.liveryTitle, "British Airways 777-300ER");
+    EXPECT_TRUE(onCargoStand.cargo);
+    EXPECT_EQ(newLogLines(), std::vector<std::string>{"          " + gf_liveAcText(onCargoStand) +
+                                                      " =2= British Airways 777-300ER"});
+
+    test::buildLiveryTables({{"UAE", "B77W", "Emirates 777-300ER", {}, 1, false},
+                             {"UAE", "B773", "Emirates 777-300", {}, 1, false},
+                             {"UAE", "B772", "Emirates 777-200", {}, 1, false},
+                             {"ZZZ", "B77W", "Boeing 777-300ER house", {}, 1, false}});
+    gf_buildSimilarModels();
+    for (const int depth : {3, 4}) {
+        MATCHING_DEPTH.value = depth;
+        AircraftData onPassengerStand = aircraft("BAW", "B77W");
+        onPassengerStand.registration = "G-STBA";
+        markLog();
+        EXPECT_EQ(gf_matchLiveryStaticAc(onPassengerStand, {"201", false}), depth == 4);
+        if (depth == 3) {
+            EXPECT_EQ(onPassengerStand.liveryTitle, "");
+            EXPECT_EQ(newLogLines(), std::vector<std::string>{"201     : " + gf_liveAcLongText(onPassengerStand) +
+                                                              " no livery match ..."});
+        } else {
+            EXPECT_EQ(onPassengerStand.liveryTitle, "Boeing 777-300ER house");
+        }
+    }
+    EXPECT_EQ(matchStepCounts, (std::array<uint32_t, kMatchSteps>{}));
+    EXPECT_EQ(gf_getDbaseRegcodeAirline("G-STBA"), "BAW");
 }
 
 }  // namespace

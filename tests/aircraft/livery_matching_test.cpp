@@ -25,7 +25,6 @@
 namespace vorn {
 namespace {
 
-namespace fs = std::filesystem;
 
 // The installed liveries of the tests (airline, type, title, cargo). The
 // sample database knows the types' size categories, the group A320, B737,
@@ -100,14 +99,7 @@ const std::vector<Case> kCases{
 
 class LiveryMatchingTest : public test::SettingsFileTest, public testing::WithParamInterface<bool> {
 protected:
-    static void SetUpTestSuite() {
-        const fs::path dir = fs::current_path() / "scratch" / "matching_dbase";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        test::layDatabase(dir);
-        test::ScopedCurrentFolder folder(dir);
-        gf_readDbase();
-    }
+    static void SetUpTestSuite() { test::readSampleDatabase("matching_dbase"); }
 
     void SetUp() override {
         SettingsFileTest::SetUp();

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "aircraft/aircraft_database.h"
 #include "core/datafile_key.h"
 #include "core/paths.h"
 #include "core/stream_encrypt.h"
@@ -25,5 +26,16 @@ void layDatabase(const fs::path& programDir) {
     static const std::string sample = dbaseSampleXml();
     writeEncryptedDbase(programDir / dbaseEncPath, sample);
 }
+
+void readDatabase(const std::string& scratchName, std::string_view xml) {
+    const fs::path dir = fs::current_path() / "scratch" / scratchName;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    writeEncryptedDbase(dir / dbaseEncPath, xml);
+    ScopedCurrentFolder folder(dir);
+    gf_readDbase();
+}
+
+void readSampleDatabase(const std::string& scratchName) { readDatabase(scratchName, dbaseSampleXml()); }
 
 }  // namespace vorn::test

@@ -14,5 +14,9 @@ std::string dbaseSampleXml();
 void writeEncryptedDbase(const std::filesystem::path& encPath, std::string_view xml);
 // Lays input\dbase.enc, made from the sample, into a program folder.
 void layDatabase(const std::filesystem::path& programDir);
+// Reads the database from the XML through the program's loader, in a fresh
+// folder "scratch/<name>" of the working folder.
+void readDatabase(const std::string& scratchName, std::string_view xml);
+void readSampleDatabase(const std::string& scratchName);
 
 }  // namespace vorn::test
