@@ -22,6 +22,8 @@
 #include "traffic/flight_movement.h"
 #include "traffic/live_update.h"
 #include "traffic/livery_respawn.h"
+#include "traffic/path_points.h"
+#include "traffic/traffic_filters.h"
 
 namespace vorn {
 namespace {
@@ -45,10 +47,14 @@ void lf_nearGround(const SimObjectEvent& e) {
     if (!ac) return;
     if (e.key == 1 && !ac->onGround && ac->takeOffCountdown < 2 && ac->status != LiveAcStatus::removingfromsim &&
         ac->phase != LiveAcPhase::take_off) {
-        if (ac->flareStage != 0 || ac->landing) lf_touchdown(*ac);
+        // Where its ground reports are not mirrored, any arrival on the ground
+        // is a touchdown: nothing will lead it to a stand.
+        const bool away = ac->phase == LiveAcPhase::flying && !gf_groundReportsMirrored({ac->lat, ac->lon});
+        if (ac->flareStage != 0 || ac->landing || away) lf_touchdown(*ac);
         ac->onGround = true;
         ac->altitudeStep = 0;
         ac->takeOffCountdown = 1;
+        if (away) gf_rollOutAndLeave(*ac);
     }
     ac->heightAboveGround = e.b;
     if (ac->onGround || ac->takeOffCountdown >= 2) ac->altitude = e.a + ac->cgHeight;

@@ -174,7 +174,9 @@ bool checkExtendingSituations(LiveAc& ac, PathPoint& p) {
         }
         default: break;
     }
-    const bool fits = (ac.landing || ac.landingRoll) ? checkNewPosDuringLanding(ac, p) : lf_checkSamePosition(ac, p);
+    // A helicopter on its approach may hover and turn on the spot: its reports are taken as in flight.
+    const bool landingChecks = ac.landingRoll || (ac.landing && !gf_isRotorcraft(ac));
+    const bool fits = landingChecks ? checkNewPosDuringLanding(ac, p) : lf_checkSamePosition(ac, p);
     if (!fits) return false;
     if (ac.extendCount < 1) return true;
     if (ac.path.empty()) {
