@@ -47,10 +47,13 @@ void lf_nearGround(const SimObjectEvent& e) {
     if (!ac) return;
     if (e.key == 1 && !ac->onGround && ac->takeOffCountdown < 2 && ac->status != LiveAcStatus::removingfromsim &&
         ac->phase != LiveAcPhase::take_off) {
-        // Where its ground reports are not mirrored, any arrival on the ground
-        // is a touchdown: nothing will lead it to a stand.
-        const bool away = ac->phase == LiveAcPhase::flying && !gf_groundReportsMirrored({ac->lat, ac->lon});
-        if (ac->flareStage != 0 || ac->landing || away) lf_touchdown(*ac);
+        // Where its ground reports are not mirrored, a flying aircraft that
+        // comes down onto the ground has landed: nothing will lead it to a
+        // stand. (One born on a take-off roll is not coming down.)
+        const bool landed = ac->flareStage != 0 || ac->landing;
+        const bool away = ac->phase == LiveAcPhase::flying && (landed || ac->reportedVerticalSpeed < 0) &&
+                          !gf_groundReportsMirrored({ac->lat, ac->lon});
+        if (landed || away) lf_touchdown(*ac);
         ac->onGround = true;
         ac->altitudeStep = 0;
         ac->takeOffCountdown = 1;

@@ -1,7 +1,8 @@
 // Recorded arrivals replayed through the harness with the simulator's ground
 // at the arrival field: away from a park airport an arrival follows its
-// reports down, touches down, rolls out and leaves; at the park airport it
-// parks on a stand.
+// reports down, touches down, rolls out and leaves, and one taxiing when first
+// reported is not created; at the park airport it parks on a stand. A
+// departure first reported on its take-off roll still takes off.
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -41,7 +42,7 @@ constexpr double kRemovalSlackSeconds = 5.0;
 // at the gate, 30 s after them it stands there.
 constexpr uint32_t kParkedRunTicks = 50000;
 
-enum class Outcome { leaves, parks, notCreated };
+enum class Outcome { leaves, parks, notCreated, takesOff };
 
 struct Arrival {
     const char* name;
@@ -57,7 +58,8 @@ struct Arrival {
 
 // What one aircraft did, tick by tick.
 struct Seen {
-    std::optional<uint32_t> touchdownTick, removalTick, parkedTick;
+    std::optional<uint32_t> touchdownTick, removalTick, parkedTick, takeOffTick;
+    bool rolledOutToLeave = false;
     double mostAboveField = -INFINITY;
     std::string firstFault;
 };
@@ -92,6 +94,9 @@ void lf_arrive(const Arrival& a) {
             if (ac.status == LiveAcStatus::removingfromsim && !s.removalTick) s.removalTick = now;
             if (ac.status != LiveAcStatus::active) continue;
             if (ac.phase == LiveAcPhase::parked && !s.parkedTick) s.parkedTick = now;
+            if (ac.phase == LiveAcPhase::take_off && !s.takeOffTick) s.takeOffTick = now;
+            s.rolledOutToLeave |= ac.leavesAfterRollOut;
+            if (a.outcome == Outcome::takesOff) continue;
             if (ac.onGround && !s.touchdownTick) s.touchdownTick = now;
             if (s.touchdownTick) {
                 s.mostAboveField = std::max(s.mostAboveField, ac.altitude - a.fieldElevationFt);
@@ -115,6 +120,10 @@ void lf_arrive(const Arrival& a) {
     EXPECT_TRUE(watch.faults.empty()) << watch.faults.front();
     if (a.outcome == Outcome::notCreated) {
         EXPECT_TRUE(watch.activeSince.empty());
+    } else if (a.outcome == Outcome::takesOff) {
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen.begin()->second.takeOffTick) << "no take-off";
+        EXPECT_FALSE(seen.begin()->second.rolledOutToLeave);
     } else {
         ASSERT_EQ(seen.size(), 1u);
         const Seen& s = seen.begin()->second;
@@ -138,6 +147,7 @@ void lf_arrive(const Arrival& a) {
 TEST(ArrivalsAwayFromPark, RecordedArrivalsFollowTheirReportsDownAndLandOrPark) {
     const LatLon kmsp{44.8820, -93.2218};
     const LatLon lsmd{47.398601532, 8.648229599};
+    const LatLon lszh{47.458056, 8.548056};
     // Where the arrival at Minneapolis stops at its gate.
     const LatLon kmspGate{44.880384, -93.209900};
     const Arrival arrivals[] = {
@@ -145,6 +155,8 @@ TEST(ArrivalsAwayFromPark, RecordedArrivalsFollowTheirReportsDownAndLandOrPark) 
         {"KMSP with a park airport", "kmsp_arr_dal1812", 380.0, kmsp, 841.0, 1035, kmspGate, Outcome::parks},
         {"KMSP taxiing when first reported", "kmsp_arr_dal1812", 650.0, kmsp, 841.0, 1035, std::nullopt,
          Outcome::notCreated},
+        {"departure first reported on its take-off roll", "lszh_dep_aee5zh", 667.0, lszh, 1417.0, 1007, std::nullopt,
+         Outcome::takesOff},
         {"helicopter to its base", "heli_rega1_zurich", 0.0, lsmd, 1470.0, kStandardQnhHpa, std::nullopt,
          Outcome::leaves},
     };
