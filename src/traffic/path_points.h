@@ -47,6 +47,8 @@ void gf_lowerRetimeBounds(LiveAc& ac);
 // The made-up points end: their count is cleared and the bounds are set again.
 void lf_endExtension(LiveAc& ac);
 
+// The queue becomes one point at the aircraft's own position, due at the next tick.
+void gf_startAgainHere(LiveAc& ac);
 // A new report of a known aircraft. Logs and throws on an exception.
 void decodeExisting(LiveAc& ac, PathPoint point);
 bool checkExtendingSituations(LiveAc& ac, PathPoint& point);

@@ -150,14 +150,7 @@ bool lf_whenPathRunsDry(LiveAc& ac) {
 void gf_rollOutAndLeave(LiveAc& ac) {
     ac.leavesAfterRollOut = true;
     ac.holding = false;
-    if (ac.path.empty()) return;
-    PathPoint here = ac.path.front();
-    here.lat = ac.lat;
-    here.lon = ac.lon;
-    here.altitude = ac.altitude;
-    here.standing = false;
-    here.dueTick = gf_tickNow() + 1;
-    ac.path.assign(1, here);
+    gf_startAgainHere(ac);
     ac.extendCount = 0;
 }
 
