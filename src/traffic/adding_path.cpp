@@ -22,6 +22,8 @@
 #include "traffic/flight_movement.h"
 #include "traffic/live_update.h"
 #include "traffic/livery_respawn.h"
+#include "traffic/path_points.h"
+#include "traffic/traffic_filters.h"
 
 namespace vorn {
 namespace {
@@ -45,10 +47,17 @@ void lf_nearGround(const SimObjectEvent& e) {
     if (!ac) return;
     if (e.key == 1 && !ac->onGround && ac->takeOffCountdown < 2 && ac->status != LiveAcStatus::removingfromsim &&
         ac->phase != LiveAcPhase::take_off) {
-        if (ac->flareStage != 0 || ac->landing) lf_touchdown(*ac);
+        // Where its ground reports are not mirrored, a flying aircraft that
+        // comes down onto the ground has landed: nothing will lead it to a
+        // stand. (One born on a take-off roll is not coming down.)
+        const bool landed = ac->flareStage != 0 || ac->landing;
+        const bool away = ac->phase == LiveAcPhase::flying && (landed || ac->reportedVerticalSpeed < 0) &&
+                          !gf_groundReportsMirrored({ac->lat, ac->lon});
+        if (landed || away) lf_touchdown(*ac);
         ac->onGround = true;
         ac->altitudeStep = 0;
         ac->takeOffCountdown = 1;
+        if (away) gf_rollOutAndLeave(*ac);
     }
     ac->heightAboveGround = e.b;
     if (ac->onGround || ac->takeOffCountdown >= 2) ac->altitude = e.a + ac->cgHeight;

@@ -13,6 +13,7 @@
 #include "simlink/sim_queues.h"
 #include "traffic/category_tables.h"
 #include "traffic/stand_learning.h"
+#include "traffic/traffic_filters.h"
 #include "traffic/park_airport_state.h"
 #include "traffic/path_points.h"
 #include "traffic/sim_requests.h"
@@ -33,8 +34,6 @@ constexpr double kMadeUpClimbFpm = 601.0;
 constexpr double kCruiseConfigFt = 10000.0;
 constexpr double kHighConfigAglJetsFt = 2050.0, kHighConfigAglOthersFt = 625.0;
 constexpr double kLowPointAglFt = 1000.0;
-// A low aircraft that is not landing climbs at least this (ft per tick).
-constexpr double kLowClimbStepFt = 0.2;
 // Pitch from vertical speed: -(3 deg + 2.2 deg per 600 ft/min).
 constexpr double kLevelPitchRad = 3.0 * kDegToRad;
 constexpr double kPitchPerFpmRad = 2.2 * kDegToRad / 600.0;
@@ -234,8 +233,24 @@ void lf_lowConfig(LiveAc& ac) {
         }
         return;
     }
-    if (ac.landing || !near) return;
-    // Approach configuration.
+    if (ac.landing) return;
+    if (near) {
+        gf_approachConfig(ac);
+    } else if (!gf_groundReportsMirrored({ac.lat, ac.lon}) && ac.flapsIndex != kFlapsFull) {
+        // Descending low where nothing follows it on the ground: it looks
+        // like an approach, and follows its reports down.
+        gf_setThrottle(ac, gf_isRotorcraft(ac) ? kThrottleFull : kThrottleApproach);
+        gf_setFlaps(ac, kFlapsFull);
+        lf_gear(ac, 1);
+    }
+}
+
+bool gf_landsWhereGroundIsNotMirrored(const LiveAc& ac) {
+    return !ac.onGround && !ac.path.empty() && ac.heightAboveGround <= kLowPointAglFt &&
+           ac.path.front().verticalSpeed <= kApproachFpm && !gf_groundReportsMirrored({ac.lat, ac.lon});
+}
+
+void gf_approachConfig(LiveAc& ac) {
     gf_setThrottle(ac, gf_isRotorcraft(ac) ? kThrottleFull : kThrottleApproach);
     gf_setFlaps(ac, kFlapsFull);
     lf_gear(ac, 1);
@@ -272,16 +287,21 @@ void lf_flightStep(LiveAc& ac, PathPoint& next) {
             lf_gear(ac, 1);
         } else if (!ac.landing) {
             const double r = (ac.path[1].altitude - ac.altitude) / dt;
-            ac.altitudeStep = agl > kLowPointAglFt ? std::min(r, ac.maxClimbStep)
-                                                   : std::min(ac.maxClimbStep, r > kLowClimbStepFt ? r : kLowClimbStepFt);
+            // Low down it sinks only while its reports descend.
+            const bool descending = ac.path[1].altitude < ac.path[0].altitude || ac.path[1].verticalSpeed < 0;
+            ac.altitudeStep = agl > kLowPointAglFt || descending ? r : std::max(r, 0.0);
         } else {
             const PathPoint& f = ac.path[0];
             const PathPoint& n = ac.path[1];
-            if (f.altitude == n.altitude && agl <= kLowPointAglFt && f.verticalSpeed + n.verticalSpeed <= kLevelSumFpm)
+            // Level reports low down: an aeroplane goes on down, a helicopter hovers.
+            if (!gf_isRotorcraft(ac) && f.altitude == n.altitude && agl <= kLowPointAglFt &&
+                f.verticalSpeed + n.verticalSpeed <= kLevelSumFpm)
                 lf_madeUpRate(ac, lf_madeUpDescent(ac));
             else
                 ac.altitudeStep = (n.altitude - ac.altitude) / dt;
         }
+        // No faster up or down than the category climbs.
+        ac.altitudeStep = std::clamp(ac.altitudeStep, -ac.maxClimbStep, ac.maxClimbStep);
     }
     const PathPoint& n = ac.path[1];
     const double ticks = gf_ticksToPoint(n);

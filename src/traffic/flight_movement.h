@@ -43,6 +43,11 @@ void lf_groundToGround(LiveAc& ac);
 bool lf_skipToAirborne(LiveAc& ac, size_t k);
 void lf_highConfig(LiveAc& ac);
 void lf_lowConfig(LiveAc& ac);
+// The approach configuration: throttle back, flaps and gear down, `landing` set.
+void gf_approachConfig(LiveAc& ac);
+// The reports of an aircraft low above ground end while they descend where its
+// ground reports are not mirrored: it is landing there.
+bool gf_landsWhereGroundIsNotMirrored(const LiveAc& ac);
 
 // At touchdown: spoiler handle out and the throttle levers to reverse (an
 // FSLTL livery) or forward, for any category but Light.

@@ -84,6 +84,9 @@ struct LiveAc : SimAircraft {
     bool landing = false, landedHere = false, towed = false, climbOutDone = false, takeOffRoll = false,
          highLightsSet = false, lowLightsSet = false, derotating = false, landingRoll = false, atStand = false,
          turningToNext = false;
+    // Touched down where its ground reports are not mirrored: takes no more
+    // reports, rolls out on made-up points and leaves.
+    bool leavesAfterRollOut = false;
 
     // Writes a new phase, keeping the old one; the same phase changes nothing.
     void setPhase(LiveAcPhase p);

@@ -24,6 +24,9 @@ inline constexpr int32_t kRetimeBoundDropTicks = 100;
 // A parked aircraft's made-up point is due this long after the one before it
 // (seven days).
 inline constexpr uint32_t kParkedPointTicks = 604800u * 100u;
+// An aircraft that touched down where its ground reports are not mirrored
+// rolls out on made-up points for this long (seconds) and then leaves.
+inline constexpr double kRollOutAwaySeconds = 30.0;
 
 // The tick counter of the driver.
 uint32_t gf_tickNow();
@@ -44,6 +47,8 @@ void gf_lowerRetimeBounds(LiveAc& ac);
 // The made-up points end: their count is cleared and the bounds are set again.
 void lf_endExtension(LiveAc& ac);
 
+// The queue becomes one point at the aircraft's own position, due at the next tick.
+void gf_startAgainHere(LiveAc& ac);
 // A new report of a known aircraft. Logs and throws on an exception.
 void decodeExisting(LiveAc& ac, PathPoint point);
 bool checkExtendingSituations(LiveAc& ac, PathPoint& point);
@@ -59,6 +64,10 @@ void lf_stepToNextPoint(LiveAc& ac);
 // True when the aircraft stays (points were made up or it waits).
 bool lf_whenPathRunsDry(LiveAc& ac);
 void lf_extendPath(LiveAc& ac, int32_t count);
+// Touched down where its ground reports are not mirrored: the queue becomes
+// the aircraft's own position, due now, and it takes no more reports; the
+// made-up points of its roll-out follow and then it leaves.
+void gf_rollOutAndLeave(LiveAc& ac);
 // The second point due that many ticks from now, within the bounds.
 void lf_retimeNextPoint(LiveAc& ac, int32_t ticks);
 void lf_retimeNextPointAir(LiveAc& ac);

@@ -91,6 +91,17 @@ bool lf_checkSamePosition(LiveAc& ac, PathPoint& p) {
     return true;
 }
 
+void gf_startAgainHere(LiveAc& ac) {
+    if (ac.path.empty()) return;
+    PathPoint here = ac.path.front();
+    here.lat = ac.lat;
+    here.lon = ac.lon;
+    here.altitude = ac.altitude;
+    here.standing = false;
+    here.dueTick = gf_tickNow() + 1;
+    ac.path.assign(1, here);
+}
+
 bool checkNewPosDuringLanding(LiveAc& ac, PathPoint& p) {
     if (ac.path.empty()) {
         gf_logLine(fmt::format("{} empty sz?", "checkNewPosDuringLanding"));
@@ -103,15 +114,7 @@ bool checkNewPosDuringLanding(LiveAc& ac, PathPoint& p) {
             if (off >= kLandingTurnDeg) return false;
         } else {
             if (off >= kMadeUpTurnDeg && ac.extendCount >= 1) return false;
-            // Start again from where the aircraft is.
-            PathPoint here = ac.path.front();
-            here.lat = ac.lat;
-            here.lon = ac.lon;
-            here.altitude = ac.altitude;
-            here.standing = false;
-            here.dueTick = gf_tickNow() + 1;
-            ac.path.clear();
-            ac.path.push_back(here);
+            gf_startAgainHere(ac);
         }
     } else {
         if (gf_headingsApartDeg(lf_bearing(ac.path.back(), p), ac.heading) >= kLandingTurnDeg) {
@@ -174,7 +177,9 @@ bool checkExtendingSituations(LiveAc& ac, PathPoint& p) {
         }
         default: break;
     }
-    const bool fits = (ac.landing || ac.landingRoll) ? checkNewPosDuringLanding(ac, p) : lf_checkSamePosition(ac, p);
+    // A helicopter on its approach may hover and turn on the spot: its reports are taken as in flight.
+    const bool landingChecks = ac.landingRoll || (ac.landing && !gf_isRotorcraft(ac));
+    const bool fits = landingChecks ? checkNewPosDuringLanding(ac, p) : lf_checkSamePosition(ac, p);
     if (!fits) return false;
     if (ac.extendCount < 1) return true;
     if (ac.path.empty()) {

@@ -93,7 +93,7 @@ bool lf_whenPathRunsDry(LiveAc& ac) {
     const uint32_t now = gf_tickNow();
     if (ac.phase == LiveAcPhase::parking) lf_arriveAtStand(ac);
     if (ac.phase == LiveAcPhase::pushed_back ||
-        (ac.phase == LiveAcPhase::taxi && !ac.takeOffRoll && !ac.landingRoll)) {
+        (ac.phase == LiveAcPhase::taxi && !ac.takeOffRoll && !ac.landingRoll && !ac.leavesAfterRollOut)) {
         for (const LiveAc& other : liveTraffic.liveAircraft) {
             if (&other == &ac || other.status != LiveAcStatus::active || !other.onGround ||
                 other.phase != LiveAcPhase::taxi)
@@ -135,11 +135,23 @@ bool lf_whenPathRunsDry(LiveAc& ac) {
         if (!userUnknown &&
             gf_distanceNm(ac.lat, ac.lon, user.latitude, user.longitude) >= rangeNm.load() - kRangeMarginNm)
             return false;
+        if (!ac.landing && gf_landsWhereGroundIsNotMirrored(ac)) gf_approachConfig(ac);
         lf_extendPath(ac, kAirExtension);
+        return true;
+    }
+    if (ac.leavesAfterRollOut) {
+        lf_extendPath(ac, static_cast<int32_t>(kRollOutAwaySeconds / kGroundIntervalSeconds));
         return true;
     }
     lf_extendPath(ac, ac.phase == LiveAcPhase::parked ? kParkedExtension : kGroundExtension);
     return true;
+}
+
+void gf_rollOutAndLeave(LiveAc& ac) {
+    ac.leavesAfterRollOut = true;
+    ac.holding = false;
+    gf_startAgainHere(ac);
+    ac.extendCount = 0;
 }
 
 void lf_extendPath(LiveAc& ac, int32_t count) {

@@ -127,6 +127,8 @@ void lf_processIncoming(TrafficRecord& record) {
         return;
     }
     if (ac->status == LiveAcStatus::liveryrespawn || ac->status == LiveAcStatus::removingfromsim) return;
+    // Landed away from the park airport: it rolls out on made-up points and leaves.
+    if (ac->leavesAfterRollOut) return;
     if (!ac->path.empty()) {
         const PathPoint& last = ac->path.back();
         const double gs = record.groundSpeed, lastGs = last.groundSpeed;

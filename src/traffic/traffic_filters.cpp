@@ -4,11 +4,14 @@
 #include <array>
 #include <cmath>
 
+#include "traffic/park_airport_state.h"
+
 namespace vorn {
 namespace {
 
 constexpr double kHighAltitudeFt = 14000.0;
 constexpr double kAlwaysGroundSpeedKt = 35.0;
+constexpr double kGroundReportRadiusNm = 5.0;
 
 }  // namespace
 
@@ -33,6 +36,11 @@ bool gf_isOnGround(double a, double g, std::optional<double> referenceElevationF
         if (d <= 0 || (ad <= 45 && g <= 120) || (ad <= 90 && g <= 80) || (ad <= 120 && g <= 43)) return true;
     }
     return g <= kAlwaysGroundSpeedKt;
+}
+
+bool gf_groundReportsMirrored(LatLon position) {
+    const auto park = gf_trafficParkAirport();
+    return park && gf_distanceNm(park->position, position) <= kGroundReportRadiusNm;
 }
 
 }  // namespace vorn

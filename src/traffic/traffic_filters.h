@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "aircraft/traffic_record.h"
+#include "core/geometry.h"
 
 namespace vorn {
 
@@ -18,5 +19,8 @@ bool lf_isSpecialTypeCode(std::string_view type);
 // The ground test on altitude (feet) and ground speed (knots), against the
 // park airport's elevation (kNoParkAirportElevationFt when none is set).
 bool gf_isOnGround(double altitudeFt, double groundSpeedKt, std::optional<double> referenceElevationFt);
+// Ground reports at the position are mirrored: a park airport is set and lies
+// within 5 nm. Ground traffic anywhere else is never mirrored.
+bool gf_groundReportsMirrored(LatLon position);
 
 }  // namespace vorn

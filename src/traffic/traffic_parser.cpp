@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/atmosphere.h"
 #include "core/geometry.h"
 #include "core/log.h"
 #include "core/panel/panel_state.h"
@@ -15,9 +16,9 @@
 #include "traffic/datagram_fields.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_traffic.h"
-#include "traffic/park_airport_state.h"
 #include "traffic/traffic_filters.h"
 #include "traffic/udp_reader.h"
+#include "traffic/udp_readers.h"
 
 namespace vorn {
 namespace {
@@ -47,7 +48,6 @@ enum Field : size_t {
 constexpr uint32_t kLowestLiveId = 10000;
 constexpr size_t kMaxRegistrationLength = 12;
 constexpr double kNullIslandDeg = 0.0001;
-constexpr double kGroundReportRadiusNm = 5.0;
 constexpr double kMaxTrueHeadingDeg = 360.0;
 // Sender's "no value" for the true airspeed and the bank.
 constexpr double kNoValue = -1.0;
@@ -131,14 +131,15 @@ void TrafficReader::processLineSub(std::string_view datagram) {
         record.altitude = *altitude;
         if (gf_isOnGround(record.altitude, record.groundSpeed, referenceElevation.load())) record.altitude = 0;
         record.airborne = record.altitude > 0;
+        // In the air the pressure altitude becomes the altitude above sea level the simulator places by.
+        if (record.airborne) record.altitude = gf_qnhAltitudeFt(record.altitude, currentQnh.load());
 
         if (callsign == "ERARMTR0" || callsign == "AIRPORT1") return;
         if (callsign.find('@') == std::string_view::npos) record.callsign = lf_readStringField(callsign);
         if (record.registration.empty() && record.callsign.empty()) return;
 
         if (!record.airborne) {
-            const auto park = gf_trafficParkAirport();
-            if (!park || gf_distanceNm(park->position, position) > kGroundReportRadiusNm) return;
+            if (!gf_groundReportsMirrored(position)) return;
         }
 
         if (!fields[kTrack].empty()) {

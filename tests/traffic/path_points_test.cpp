@@ -157,12 +157,32 @@ TEST_F(Stepping, AirborneAircraftSkipStandingPointsAndHelicoptersDoNot) {
     }
 }
 
-TEST_F(Stepping, ALowAircraftWithoutLandingNeverDescends) {
-    LiveAc ac = lf_aircraft(SizeCategory::Large, lf_point(47, 8, 1500, 200, kNow));
-    ac.heightAboveGround = 500;
-    ac.path.push_back(lf_point(47.01, 8, 1000, 200, kNow + 1000));
-    lf_nextPathPoint(ac);
-    EXPECT_GT(ac.altitudeStep, 0.0);
+TEST_F(Stepping, ALowAircraftWithoutLandingSinksOnlyWithItsReports) {
+    struct Case {
+        const char* what;
+        double aircraftFt, frontFt, nextFt, nextFpm;
+        bool follows;  // toward the next point, at most the category's climb; else it holds its height
+    };
+    const Case cases[] = {
+        {"reports descend", 1500, 1500, 1000, -900, true},
+        {"reports level, the aircraft above them", 1500, 1400, 1400, 0, false},
+        {"reports climb slowly", 1500, 1500, 1550, 300, true},
+        {"reports climb steeply", 1500, 1500, 2500, 2000, true},
+        {"reports descend steeply", 1500, 1500, 200, -3000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveAc ac = lf_aircraft(SizeCategory::Large, lf_point(47, 8, c.frontFt, 200, kNow));
+        ac.altitude = c.aircraftFt;
+        ac.heightAboveGround = 500;
+        PathPoint next = lf_point(47.01, 8, c.nextFt, 200, kNow + 1000);
+        next.verticalSpeed = c.nextFpm;
+        ac.path.push_back(next);
+        lf_nextPathPoint(ac);
+        const double dt = ac.path.front().dueTick - kNow;
+        const double most = ac.maxClimbStep;
+        EXPECT_NEAR(ac.altitudeStep, c.follows ? std::clamp((c.nextFt - c.aircraftFt) / dt, -most, most) : 0.0, 1e-9);
+    }
 }
 
 TEST_F(Stepping, MadeUpDescentIsAtLeast601FeetPerMinuteAndFollowsTheQnh) {

@@ -188,6 +188,37 @@ TEST(TrafficParser, OneDatagramInRecordDropOrLogLineOut) {
     }
 }
 
+TEST(TrafficParser, AirborneAltitudesAreCorrectedForTheQnhGroundReportsStayAtZero) {
+    struct Row {
+        const char* what;
+        int qnh;
+        std::string datagram;
+        double altitude;
+        bool airborne;
+    };
+    const Row rows[] = {
+        {"standard QNH", 1013, datagramWith({{4, "5000"}, {8, "200"}}), 5000, true},
+        {"high QNH", 1035, datagramWith({{4, "5000"}, {8, "200"}}), 5000 + 22 * 27.0, true},
+        {"low QNH", 990, datagramWith({{4, "5000"}, {8, "200"}}), 5000 - 23 * 27.0, true},
+        {"on the ground near the park airport", 1035, datagramWith({{4, "1500"}, {8, "100"}}), 0, false},
+    };
+    test::TrafficInputScope scope;
+    gf_setTrafficParkAirport(kNearPark);
+    trafficReader.referenceElevation = kNearPark.elevationFt;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        currentQnh.store(row.qnh);
+        trafficReader.receiveText(row.datagram);
+        const auto queued = lf_drain();
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_DOUBLE_EQ(queued.front().altitude, row.altitude);
+        EXPECT_EQ(queued.front().airborne, row.airborne);
+    }
+    currentQnh.store(1013);
+    gf_setTrafficParkAirport(std::nullopt);
+    trafficReader.referenceElevation = std::nullopt;
+}
+
 TEST(TrafficParser, ShortDatagramsAreCountedNotLogged) {
     test::TrafficInputScope scope;
     const uint64_t before = trafficReader.shortDatagramCount.load();

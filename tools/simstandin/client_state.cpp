@@ -152,6 +152,16 @@ std::vector<Bytes> onRequestDataByType(ClientState& s, const ClientPacket& p) {
     return out;
 }
 
+// On flat ground: the object's reference point stays at least its centre of
+// gravity's height above the ground, and it is on the ground there.
+void lf_settle(const ClientState& s, AiObject& o) {
+    if (!s.flatGround) return;
+    const double ground = s.user.altitude - s.user.altAboveGround;
+    o.onGround = o.altitude <= ground + o.cgHeight;
+    if (o.onGround) o.altitude = ground + o.cgHeight;
+    o.altAboveGround = o.altitude - ground;
+}
+
 std::vector<Bytes> onCreate(ClientState& s, const ClientPacket& p) {
     // The simulator answers a creation it cannot carry out (for example a
     // title it has no aircraft for) with this EXCEPTION and no object.
@@ -173,6 +183,7 @@ std::vector<Bytes> onCreate(ClientState& s, const ClientPacket& p) {
     o.heading = p.fields.at("heading").get<double>();
     o.onGround = p.u32("onGround") != 0;
     o.altAboveGround = o.onGround ? 0.0 : 3000.0;
+    lf_settle(s, o);
     o.createSendId = p.sendId;
     s.objects[o.objectId] = o;
     // The object is announced before it can show in any in-range reply.
@@ -190,6 +201,7 @@ std::vector<Bytes> onObjectCall(ClientState& s, const ClientPacket& p) {
     } else if (p.function == "SetDataOnSimObject") {
         auto refused = onSetData(s, p, o);
         if (!refused.empty()) return refused;
+        lf_settle(s, o);
         ++o.positionsSet;
     } else if (p.function == "AISetAircraftFlightPlan") {
         o.flightPlanPath = p.text("flightPlanPath");

@@ -76,6 +76,10 @@ struct ClientState {
     // The world.
     bool running = true;  // "Sim" 1
     UserAircraft user;
+    // The AI objects stand on flat ground at the user aircraft's ground
+    // elevation: never below it, on the ground when they reach it. Without
+    // it they are airborne (3000 ft above ground) unless created on the ground.
+    bool flatGround = false;
     std::map<uint32_t, AiObject> objects;
     uint32_t nextObjectId = 100;
     bool refuseNextCreate = false;

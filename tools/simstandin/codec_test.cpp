@@ -504,6 +504,33 @@ TEST(StandinWorld, AiObjectDataAndPositionsGoByTheRegisteredDefinitions) {
     EXPECT_EQ(object.positionsSet, 1u);
 }
 
+TEST(StandinWorld, OnFlatGroundAnObjectIsStoppedAtTheGroundAndIsOnItThere) {
+    ClientState state = opened();
+    state.flatGround = true;
+    state.user.altitude = 841;
+    addDatum(state, 402, "Plane Altitude", "feet", 4);
+    handlePacket(state, create("DAL1812", 30, 44.88, -93.22), {});
+    AiObject& object = state.objects.begin()->second;
+    EXPECT_FALSE(object.onGround);  // created at 1500 ft
+    EXPECT_EQ(object.altAboveGround, 1500 - 841);
+    struct Row {
+        double setFt, altitude;
+        bool onGround;
+    };
+    const Row rows[] = {{900, 900, false}, {841, 841 + object.cgHeight, true}, {200, 841 + object.cgHeight, true},
+                        {1000, 1000, false}};
+    uint32_t sendId = 31;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.setFt);
+        PacketBytes set(36 + 8, 0x10, sendId++);
+        set.u32(16, 402).u32(20, object.objectId).u32(28, 1).u32(32, 8).f64(36, row.setFt);
+        EXPECT_TRUE(handlePacket(state, packet(set), {}).empty());
+        EXPECT_EQ(object.altitude, row.altitude);
+        EXPECT_EQ(object.onGround, row.onGround);
+        EXPECT_EQ(object.altAboveGround, row.altitude - 841);
+    }
+}
+
 TEST(StandinWorld, JournalSeesCreationsPositionsAndRemovals) {
     ClientState state = opened();
     addDatum(state, 402, "Plane Latitude", "degree", 4);

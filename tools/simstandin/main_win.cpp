@@ -7,7 +7,7 @@
 //              [--control-stdin] [--journal FILE] [--ready-file FILE]
 //              [--sim-name TEXT] [--sim-version A.B.C.D] [--refuse-open EXCEPTION]
 //              [--parent-pid PID] [--no-position-journal] [--frame-rate N]
-//              [--user LAT,LON[,ALT]]
+//              [--user LAT,LON[,ALT]] [--flat-ground]
 //
 // A port of 0 takes any free port; the ready file (JSON) names the ports once
 // every listener is up.
@@ -54,6 +54,8 @@ struct Options {
     OpenPolicy policy;
     // Where every client's user aircraft stands at first (degrees, feet).
     std::optional<UserPosition> user;
+    // The client's AI objects stand on flat ground at the user aircraft's ground elevation.
+    bool flatGround = false;
 };
 
 // Tells a session's ticker that its link has ended.
@@ -309,9 +311,10 @@ private:
 };
 
 void Session::run() {
-    if (const auto& user = server_.options().user) {
+    {
         std::lock_guard lock(stateMutex_);
-        placeUser(state_, *user);
+        if (const auto& user = server_.options().user) placeUser(state_, *user);
+        state_.flatGround = server_.options().flatGround;
     }
     TickerStop stop;
     std::thread ticker([this, &stop, rate = server_.options().framesPerSecond] { tick(stop, rate); });
@@ -643,6 +646,10 @@ std::optional<Options> lf_parseOptions(int argc, char** argv) {
             o.journalPositions = false;
             continue;
         }
+        if (arg == "--flat-ground") {
+            o.flatGround = true;
+            continue;
+        }
         if (!hasValue) return std::nullopt;
         ++i;
         if (arg == "--pipe") o.pipeName = value;
@@ -683,7 +690,7 @@ int main(int argc, char** argv) {
                      "usage: simstandin [--pipe NAME|none] [--tcp4 PORT] [--tcp6 PORT] [--control PORT] "
                      "[--control-stdin] [--journal FILE] [--ready-file FILE] [--sim-name TEXT] "
                      "[--sim-version A.B.C.D] [--refuse-open EXCEPTION] [--parent-pid PID] "
-                     "[--user LAT,LON[,ALT]] [--no-position-journal] [--frame-rate N]\n");
+                     "[--user LAT,LON[,ALT]] [--flat-ground] [--no-position-journal] [--frame-rate N]\n");
         return 2;
     }
     WSADATA data{};
