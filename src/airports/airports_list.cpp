@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -22,6 +23,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t kAirportsListErrorCode = 88;
+// Nautical miles per degree of latitude on the program's sphere.
+constexpr double kNmPerDegree = 60.0;
+// Rounding room of the latitude test before the exact distance (nautical miles).
+constexpr double kLatitudeMarginNm = 0.01;
 
 // Appends the airport of one element, or logs why it is skipped.
 void lf_readAirport(const pugi::xml_node& element, const std::string& code, std::vector<AirportRecord>& records) {
@@ -83,6 +88,10 @@ const AirportRecord* AirportsList::closest(const LatLon& position, const Closest
     double closestNm = kNoStandDistanceNm;
     double neighbourNm = kNoStandDistanceNm;
     for (const AirportRecord& airport : records_) {
+        // A degree of latitude is 60 nm: an airport farther north or south
+        // than the range needs no great-circle distance.
+        if (!(std::fabs(airport.latitude - position.lat) * kNmPerDegree <= kClosestAirportRangeNm + kLatitudeMarginNm))
+            continue;
         const double d = gf_distanceNm(position, LatLon{airport.latitude, airport.longitude});
         if (!(d <= kClosestAirportRangeNm)) continue;
         if (d < closestNm) {
