@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "airports/airports_list.h"
 #include "core/panel/panel_state.h"
 #include "core/panel/status_line.h"
 #include "core/paths.h"
@@ -91,9 +92,12 @@ TEST_F(StartUpTest, ChecksVersionsAndReadsTheDatabaseOnlyOnTheFirstRun) {
                                                     {"MAX_LIVE_SEL", "75"},
                                                     {"RANGE", "30"}}));
     dbaseLoaded = false;
+    gf_forgetAirports();
     lf_startUp(kNoSimulator);
     EXPECT_EQ(logCount("Checking the versions of the data files"), 1);
     EXPECT_EQ(logCount("Reading the aircraft database"), 1);
+    const std::string airportsRead = fmt::format("13 airports read from '{}'", gf_pathToUtf8(airportsListPath));
+    EXPECT_EQ(logCount(airportsRead), 1);
     EXPECT_EQ(logCount("   2 publishers"), 1);
     EXPECT_EQ(logCount("8 dbase records read"), 1);
     EXPECT_FALSE(fs::exists(dbaseXmlPath));
@@ -110,7 +114,28 @@ TEST_F(StartUpTest, ChecksVersionsAndReadsTheDatabaseOnlyOnTheFirstRun) {
     lf_startUp(kNoSimulator);
     EXPECT_EQ(logCount("Checking the versions of the data files"), 0);
     EXPECT_EQ(logCount("Reading the aircraft database"), 0);
+    EXPECT_EQ(logCount(airportsRead), 0);
     EXPECT_TRUE(logHas("RealTraffic not detected at this PC"));
+}
+
+TEST_F(StartUpTest, WithoutTheAirportsListTheStartUpEndsWithError88) {
+    test::writeFile(file, test::parametersFileWith({{"SIM_INSTALL_PATH", "D:/Sims/Prepar3D v5"}}));
+    gf_forgetAirports();
+    fs::remove(airportsListPath);
+    try {
+        lf_startUp(kNoSimulator);
+        FAIL() << "no error";
+    } catch (const UserErrorException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  fmt::format("88: {} not loaded: File was not found", gf_pathToUtf8(airportsListPath)));
+    }
+    EXPECT_TRUE(gf_airports().empty());
+    // The next start-up reads it once it is there.
+    test::writeFile(airportsListPath, "<airports><airport code=\"LSZH\" lat=\"47.46\" lon=\"8.55\" alt=\"1417\"/></airports>");
+    restartPending = true;
+    lf_startUp(kNoSimulator);
+    EXPECT_EQ(gf_airports().size(), 1u);
+    gf_forgetAirports();
 }
 
 TEST_F(StartUpTest, WithoutInstallPathTheSimulatorIsDetected) {

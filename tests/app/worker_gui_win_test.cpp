@@ -51,6 +51,13 @@ TEST(WorkerGuiTest, MissingDatabaseShowsTheErrorUntilClosed) {
     EXPECT_FALSE(fs::exists(dir / dbaseXmlPath));
 }
 
+TEST(WorkerGuiTest, MissingAirportsListShowsTheErrorUntilClosed) {
+    const fs::path dir = test::programDir();
+    fs::remove(dir / airportsListPath);
+    test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir)}});
+    expectErrorUntilClosed(dir, "Error 88: input\\airports_p3d.xml not loaded: File was not found");
+}
+
 TEST(WorkerGuiTest, NewSettingsRestartTheRunOnceWithoutVersionCheckAndDatabase) {
     const fs::path dir = test::programDir();
     test::writeProgramSettings({{"SIM_INSTALL_PATH", gf_pathToUtf8(dir)}});

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "airports/airports_list.h"
 #include "app/window/window_surface.h"
 #include "app/window/window_surface_record.h"
 #include "core/panel/status_line.h"
@@ -73,8 +74,9 @@ protected:
         posted.clear();
         return last;
     }
-    // The run went through its start-up into the traffic run.
-    bool reachedTrafficRun() { return waitFor([] { return enabledState(rereadButton).value_or(false); }); }
+    // The run went through its start-up into the traffic run: its last step
+    // enables "Re-read" (a destination from the settings disables it again).
+    bool reachedTrafficRun() { return waitFor([] { return everEnabled(rereadButton); }); }
 
 private:
     std::jthread worker_;
@@ -113,6 +115,22 @@ TEST_F(WorkerRunTest, WithoutTheDatabaseTheErrorStaysUntilClosed) {
     EXPECT_FALSE(fs::exists(programDir / dbaseXmlPath));
 }
 
+TEST_F(WorkerRunTest, WithoutTheAirportsListTheErrorStaysUntilClosed) {
+    test::writeFile(file, test::parametersFileWith({{"SIM_INSTALL_PATH", gf_pathToUtf8(programDir)}}));
+    fs::remove(programDir / airportsListPath);
+    gf_forgetAirports();
+    startWorker();
+    const std::string error =
+        fmt::format("88: {} not loaded: File was not found", gf_pathToUtf8(airportsListPath));
+    ASSERT_TRUE(waitFor([&] { return gf_statusLineView().error; }));
+    EXPECT_EQ(gf_statusLineView().text, error);
+    gf_requestUserClose();
+    EXPECT_EQ(finish(), kMsgQuit);
+    EXPECT_EQ(exitReason.load(), ExitReason::SystemError);
+    EXPECT_TRUE(logHas("Error " + error));
+    EXPECT_TRUE(gf_airports().empty());
+}
+
 TEST_F(WorkerRunTest, NewSettingsRestartSkipsVersionCheckAndDatabase) {
     test::writeFile(file, test::parametersFileWith({{"SIM_INSTALL_PATH", gf_pathToUtf8(programDir)},
                                                     {"DESTINATION", "EHAM"}, {"SCAN_LIVERIES", "false"}}));
@@ -131,6 +149,7 @@ TEST_F(WorkerRunTest, NewSettingsRestartSkipsVersionCheckAndDatabase) {
     gf_requestUserClose();
     EXPECT_EQ(finish(), kMsgQuit);
 
+    EXPECT_EQ(logCount("New destination: EHAM"), 1);  // the first run's, from the settings
     EXPECT_EQ(logCount("Exiting: NEW SETTINGS"), 1);
     EXPECT_EQ(logCount("Restarting after 3 seconds"), 1);
     EXPECT_EQ(logCount("Exiting: USER CLOSED SIM"), 1);

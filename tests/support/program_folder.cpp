@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "core/download.h"
 #include "core/panel/status_line.h"
 #include "core/run_control/exit_reason.h"
+#include "support/airports_sample.h"
 #include "support/dbase_sample.h"
 
 namespace vorn::test {
@@ -19,10 +21,12 @@ namespace {
 std::mutex controlsMutex;
 std::map<uint16_t, bool> enabledControls;
 std::map<uint16_t, int> refreshedControls;
+std::set<uint16_t> everEnabledControls;
 
 void recordEnable(OptionControl& control, bool enabled) {
     std::lock_guard lock(controlsMutex);
     enabledControls[control.controlId] = enabled;
+    if (enabled) everEnabledControls.insert(control.controlId);
 }
 
 void recordRefresh(OptionControl& control) {
@@ -37,6 +41,7 @@ void ProgramFolderTest::SetUp() {
     programDir = freshDir(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".program");
     fs::create_directory(programDir / "docs");
     layDatabase(programDir);
+    layAirportsList(programDir);
     folder_.emplace(programDir);
     clearControlRecords();
     gf_setControlEnableHook(recordEnable);
@@ -64,6 +69,7 @@ void ProgramFolderTest::clearControlRecords() {
     std::lock_guard lock(controlsMutex);
     enabledControls.clear();
     refreshedControls.clear();
+    everEnabledControls.clear();
 }
 
 std::optional<bool> ProgramFolderTest::enabledState(const OptionControl& control) {
@@ -71,6 +77,11 @@ std::optional<bool> ProgramFolderTest::enabledState(const OptionControl& control
     const auto it = enabledControls.find(control.controlId);
     if (it == enabledControls.end()) return std::nullopt;
     return it->second;
+}
+
+bool ProgramFolderTest::everEnabled(const OptionControl& control) {
+    std::lock_guard lock(controlsMutex);
+    return everEnabledControls.contains(control.controlId);
 }
 
 bool ProgramFolderTest::enabled(const OptionControl& control) {

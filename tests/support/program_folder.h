@@ -1,6 +1,7 @@
 #pragma once
-// A fixture for tests of a worker run: a fresh program folder (with "docs"
-// and the test database input\dbase.enc) as the current folder, the settings
+// A fixture for tests of a worker run: a fresh program folder (with "docs",
+// the test database input\dbase.enc and the test airports list
+// input\airports_p3d.xml) as the current folder, the settings
 // fixture, a clean status line and recorded control hooks.
 #include <filesystem>
 #include <optional>
@@ -22,6 +23,9 @@ protected:
     static bool enabled(const OptionControl& control);
     // The same without failing: none while the run never set it.
     static std::optional<bool> enabledState(const OptionControl& control);
+    // Whether the run enabled the control at some time (it may have disabled
+    // it again since).
+    static bool everEnabled(const OptionControl& control);
     // Forgets what the runs asked of the controls so far.
     static void clearControlRecords();
     // How often the run refreshed the control.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "support/airports_sample.h"
 #include "support/dbase_sample.h"
 #include "support/files.h"
 #include "support/settings_file.h"
@@ -36,6 +37,7 @@ std::filesystem::path programDir() {
     const std::filesystem::path dir = freshDir();
     std::filesystem::create_directory(dir / "docs");
     layDatabase(dir);
+    layAirportsList(dir);
     // A scanned result, so that a start-up with the scan off has liveries:
     // one of every size category, so that no traffic switch is turned off.
     std::filesystem::create_directory(dir / "output");

@@ -28,8 +28,9 @@ inline constexpr UINT kMsgTestLogLinkState = WM_APP + 18;
 inline constexpr UINT kMsgTestLogStatusLine = WM_APP + 19;
 
 // A fresh folder that the program accepts as its own (it holds "docs"), with
-// the test database in input\dbase.enc and a scanned result in
-// output\LiveriesScanned.xml (six liveries, one of each size category).
+// the test database in input\dbase.enc, the test airports list in
+// input\airports_p3d.xml and a scanned result in output\LiveriesScanned.xml
+// (six liveries, one of each size category).
 std::filesystem::path programDir();
 // The program's data folder under AppData and its settings file.
 std::filesystem::path programDataFolder();

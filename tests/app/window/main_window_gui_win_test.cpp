@@ -292,9 +292,13 @@ TEST_F(MainWindowGuiTest, EditBoxesTakeTheirInputOnEnter) {
     EXPECT_TRUE(waitSaved("BLOCK_CALLSIGN", "")) << saved("BLOCK_CALLSIGN");
     EXPECT_FALSE(driver_->enabled(32829));
 
-    driver_->typeAndEnter(32839, L"eham");  // no airports list is loaded yet
-    EXPECT_TRUE(waitLog("destination 'EHAM' is unknown ..."));
+    driver_->typeAndEnter(32839, L"zzzz");  // not in the test airports list
+    EXPECT_TRUE(waitLog("destination 'ZZZZ' is unknown ..."));
     EXPECT_EQ(driver_->text(32839), L"");
+    driver_->typeAndEnter(32839, L"eham");
+    EXPECT_TRUE(waitLog("New destination: EHAM"));
+    EXPECT_EQ(driver_->text(32839), L"EHAM");
+    EXPECT_TRUE(waitSaved("DESTINATION", "EHAM")) << saved("DESTINATION");
     driver_->typeAndEnter(32839, L"");
     EXPECT_TRUE(waitLog("destination set to empty"));
     EXPECT_TRUE(driver_->enabled(32838));

@@ -1,0 +1,45 @@
+#include "airports/closest_stand.h"
+
+#include <exception>
+
+#include <pugixml.hpp>
+
+#include "core/number_parse.h"
+
+namespace vorn {
+
+namespace {
+
+// A decimal attribute as the park files' reader takes it: 0 when absent or no number.
+double lf_decimalAttribute(const pugi::xml_node& node, const char* name) {
+    try {
+        return gf_textToDouble(node.attribute(name).value());
+    } catch (const std::exception&) {
+        return 0.0;
+    }
+}
+
+}  // namespace
+
+double gf_nearestStandInParkFile(const std::filesystem::path& path, const LatLon& position, std::string& standName) {
+    pugi::xml_document document;
+    if (!document.load_file(path.c_str())) return kNoStandDistanceNm;
+    double best = kNoStandDistanceNm;
+    for (const pugi::xml_node& stand : document.child("parkpositions").children("parkpos")) {
+        const LatLon at{lf_decimalAttribute(stand, "latitude"), lf_decimalAttribute(stand, "longitude")};
+        const double d = gf_distanceNm(position, at);
+        if (d < best) {
+            best = d;
+            standName = stand.attribute("id").value();
+        }
+    }
+    return best;
+}
+
+double gf_readDestApfForClosestStand(const AirportRecord&, const LatLon&, std::string&) {
+    // Until the park-file sources (local folders, link files, the server's
+    // stock files) are looked up, no airport has a park file to look at.
+    return kNoStandDistanceNm;
+}
+
+}  // namespace vorn
