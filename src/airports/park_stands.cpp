@@ -7,6 +7,8 @@ namespace {
 
 // The nearest stand to a position counts within this distance (55 m).
 constexpr double kNearestStandNm = 0.029697624190064796;
+constexpr double kNmPerMetre = 0.0005399568034557236;  // 1 / 1852
+constexpr size_t kReservedNeighbours = 8;
 
 class NoParkAirport final : public StandService {
 public:
@@ -20,6 +22,21 @@ StandService* gService = &gNoParkAirport;
 
 std::atomic<uint32_t> standLearnedUpdates{0};
 std::atomic<uint32_t> standLearnedChanges{0};
+
+ParkStand gf_parkPosition(std::string name, std::vector<StandOption> options, const LatLon& position,
+                          double headingRad, double radiusMetres, int32_t cargo, int32_t ramp, int32_t heli) {
+    ParkStand stand;
+    stand.name = std::move(name);
+    stand.options = std::move(options);
+    stand.position = position;
+    stand.headingRad = headingRad;
+    stand.radiusNm = radiusMetres * kNmPerMetre;
+    stand.cargo = cargo == 0;
+    stand.ramp = ramp == 0;
+    stand.heli = heli == 0;
+    stand.adjacent.reserve(kReservedNeighbours);
+    return stand;
+}
 
 void gf_setStandService(StandService* service) { gService = service ? service : &gNoParkAirport; }
 

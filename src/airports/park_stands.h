@@ -74,6 +74,11 @@ struct ParkStand {
     std::map<uint32_t, StandStay> optionByAircraft;
 };
 
+// A stand as park files give it: the radius in metres; cargo, ramp and heli
+// are set by a 0 (any other value leaves them clear); room for 8 neighbours.
+ParkStand gf_parkPosition(std::string name, std::vector<StandOption> options, const LatLon& position,
+                          double headingRad, double radiusMetres, int32_t cargo, int32_t ramp, int32_t heli);
+
 class StandService {
 public:
     virtual ~StandService() = default;

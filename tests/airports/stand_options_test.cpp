@@ -59,6 +59,28 @@ TEST(StandOptions, AStandFitsUpTo18MetresLargerAndUnderHalfAStepSmaller) {
     }
 }
 
+TEST(StandOptions, AParkFileStandTakesMetresAndZerosSetItsFlags) {
+    const struct {
+        int32_t cargo, ramp, heli;
+        bool isCargo, isRamp, isHeli;
+    } cases[] = {{0, 1, 1, true, false, false}, {1, 0, 1, false, true, false}, {1, 1, 0, false, false, true},
+                 {2, -1, 7, false, false, false}};
+    for (const auto& c : cases) {
+        const ParkStand s = gf_parkPosition("B7", {optionOf("X", 1, {1}, 1)}, {47.5, 8.5}, 1.0, 18.52, c.cargo,
+                                            c.ramp, c.heli);
+        EXPECT_EQ(s.name, "B7");
+        EXPECT_EQ(s.options.size(), 1u);
+        EXPECT_DOUBLE_EQ(s.radiusNm, 0.01);
+        EXPECT_EQ(s.id, 0u);
+        EXPECT_EQ(s.cargo, c.isCargo);
+        EXPECT_EQ(s.ramp, c.isRamp);
+        EXPECT_EQ(s.heli, c.isHeli);
+        EXPECT_FALSE(s.manual || s.radiusChanged || s.cargoChanged || s.duplicateId || s.marked || s.occupied ||
+                     s.excluded || s.blocked);
+        EXPECT_GE(s.adjacent.capacity(), 8u);
+    }
+}
+
 TEST(StandOptions, NewIdsOnlyGrow) {
     EXPECT_EQ(gf_nextOptionId({}), 1u);
     // The last option (id 9 before it) was freed: the new id passes every id given.
