@@ -9,6 +9,7 @@
 #include "aircraft/aircraft_database.h"
 #include "airports/addon_airports_scan.h"
 #include "airports/airports_list.h"
+#include "airports/park_file_sources.h"
 #include "core/data_file_versions.h"
 #include "core/log.h"
 #include "core/panel/panel_state.h"
@@ -123,6 +124,8 @@ void lf_startUp(const SimInstallation& installation) {
     PROGRAM_INSTALL_PATH.assign(gf_pathToUtf8(fs::current_path()));
     PROGRAM_INSTALL_PATH.save();
     timeSlot.store(gf_weekdayAndHalfHour());
+    // Every run asks the download server afresh which park files it has.
+    gf_forgetServerAnswers();
 
     if (!dbaseLoaded.load()) {
         gf_logLine("Reading the aircraft database");

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <mutex>
@@ -53,8 +54,11 @@ size_t lf_curlWrite(char* data, size_t size, size_t count, void* target) {
 }
 
 // Sets every option of one transfer; false when libcurl refuses one.
-bool lf_setOptions(CURL* curl, const std::string& url, std::ofstream& out, char* errorText) {
+bool lf_setOptions(CURL* curl, const std::string& url, std::ofstream& out, char* errorText,
+                   const DownloadLimits& limits) {
     const DownloadSeam tuning = lf_currentSeam();
+    const auto connectTimeout = std::min(tuning.connectTimeout, limits.connectTimeout);
+    const auto lowSpeedTime = std::min(tuning.lowSpeedTime, limits.lowSpeedTime);
     bool ok = true;
     auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK; };
     const std::string userAgent(kDownloadUserAgent);
@@ -69,19 +73,19 @@ bool lf_setOptions(CURL* curl, const std::string& url, std::ofstream& out, char*
     set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, kDownloadMaxRedirects);
-    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(tuning.connectTimeout.count()));
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
     set(CURLOPT_LOW_SPEED_LIMIT, kDownloadLowSpeedBytesPerSecond);
-    set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(tuning.lowSpeedTime.count()));
+    set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(lowSpeedTime.count()));
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kDownloadMaxBytes));
     if (!tuning.caFile.empty()) set(CURLOPT_CAINFO, tuning.caFile.c_str());
     return ok;
 }
 
 // Runs the transfer into out and closes it. Empty when it succeeded, else why not.
-std::string lf_transfer(CURL* curl, const std::string& url, std::ofstream& out) {
+std::string lf_transfer(CURL* curl, const std::string& url, std::ofstream& out, const DownloadLimits& limits) {
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_reset(curl);
-    const bool ready = lf_setOptions(curl, url, out, errorText);
+    const bool ready = lf_setOptions(curl, url, out, errorText, limits);
     const CURLcode result = ready ? curl_easy_perform(curl) : CURLE_OK;
     // The handle outlives this frame's buffer and stream.
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
@@ -111,7 +115,7 @@ TransferHandle::~TransferHandle() {
 }
 
 bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const fs::path& target, bool binary,
-                          const DownloadCheck& check) {
+                          const DownloadCheck& check, const DownloadLimits& limits) {
     if (!handle) return false;
     fs::path temp;
     try {
@@ -123,7 +127,7 @@ bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const 
                 gf_logLine(fmt::format("Could not open output file: {}", gf_pathToUtf8(target)));
                 return false;
             }
-            failure = lf_transfer(static_cast<CURL*>(handle.get()), url, out);
+            failure = lf_transfer(static_cast<CURL*>(handle.get()), url, out, limits);
         }
         if (failure.empty() && check && !check(temp)) failure = "the received file failed its check";
         if (!failure.empty()) {

@@ -54,6 +54,14 @@ private:
     void* curl_;
 };
 
+// How long one download may wait for its connection and through a stall.
+struct DownloadLimits {
+    std::chrono::milliseconds connectTimeout = kDownloadConnectTimeout;
+    std::chrono::seconds lowSpeedTime = kDownloadLowSpeedTime;
+};
+// Downloads made while the main loop runs (park files) hold it at most this long.
+inline constexpr DownloadLimits kMainLoopDownloadLimits{std::chrono::milliseconds{3000}, std::chrono::seconds{5}};
+
 // A test of a completely received file before it replaces the target (for
 // example a decryption pass over a data file). False refuses the download.
 using DownloadCheck = std::function<bool(const std::filesystem::path& received)>;
@@ -63,9 +71,10 @@ using DownloadCheck = std::function<bool(const std::filesystem::path& received)>
 // (when given) and replaced target. False when the handle is null, the
 // temporary file cannot be written ("Could not open output file: {}"), the
 // transfer fails (logged with its cause) or anything throws ("Downloader
-// exception: '{}', {} => {}"). Never throws.
+// exception: '{}', {} => {}"). Never throws. The limits bound the connection
+// and a stall (a test's shorter seam values win).
 bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const std::filesystem::path& target,
-                          bool binary, const DownloadCheck& check = {});
+                          bool binary, const DownloadCheck& check = {}, const DownloadLimits& limits = {});
 
 // Downloads the base URL + fileName into target (binary) with a handle of its
 // own; logs "Downloaded '{}' to '{}'" or (marked) "Downloading '{}' failed !".

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -9,6 +10,12 @@
 #include "core/log.h"
 
 namespace vorn {
+
+uint64_t gf_halfHourBit(int64_t halfHour) {
+    if (halfHour < 0 || halfHour >= static_cast<int64_t>(kHalfHoursPerDay))
+        throw std::out_of_range("invalid bitset position");
+    return uint64_t{1} << halfHour;
+}
 
 HalfHourSet gf_hours2bitset(std::string_view text) {
     HalfHourSet slots;
@@ -22,8 +29,10 @@ HalfHourSet gf_hours2bitset(std::string_view text) {
         const bool parsed = ec == std::errc{};
         if (!parsed || value < 0 || value >= static_cast<int32_t>(kHalfHoursPerDay))
             gf_logMarked(fmt::format("{} invalid hour '{}' in {}", "gf_hours2bitset", field, text));
-        // set() throws std::out_of_range for a slot outside the day.
-        if (parsed) slots.set(static_cast<size_t>(value));
+        if (parsed) {
+            gf_halfHourBit(value);  // throws for a slot outside the day
+            slots.set(static_cast<size_t>(value));
+        }
         if (end == std::string_view::npos) break;
         start = end + 1;
     }

@@ -113,4 +113,29 @@ int64_t gf_weekdayAndHalfHourAt(int64_t secondsSince1970) {
 
 int64_t gf_weekdayAndHalfHour() { return gf_weekdayAndHalfHourAt(gf_timeSourceNow()); }
 
+int64_t gf_weekSlot(int64_t packed) {
+    const int64_t slot = (static_cast<int64_t>(gf_weekdayOf(packed)) - 1) * kSlotsPerDay + gf_halfHourOf(packed);
+    return ((slot % kHalfHoursPerWeek) + kHalfHoursPerWeek) % kHalfHoursPerWeek;
+}
+
+int64_t gf_packWeekSlot(int64_t weekSlot) {
+    const int64_t slot = ((weekSlot % kHalfHoursPerWeek) + kHalfHoursPerWeek) % kHalfHoursPerWeek;
+    return gf_packWeekdayAndHalfHour(static_cast<int32_t>(slot / kSlotsPerDay + 1),
+                                     static_cast<int32_t>(slot % kSlotsPerDay));
+}
+
+int64_t gf_slotsBefore(int64_t packed, uint64_t halfHours) {
+    const auto back = static_cast<int64_t>(halfHours % static_cast<uint64_t>(kHalfHoursPerWeek));
+    return gf_packWeekSlot(gf_weekSlot(packed) - back);
+}
+
+int64_t gf_slotsAfter(int64_t packed, uint64_t halfHours) {
+    const auto ahead = static_cast<int64_t>(halfHours % static_cast<uint64_t>(kHalfHoursPerWeek));
+    return gf_packWeekSlot(gf_weekSlot(packed) + ahead);
+}
+
+int64_t gf_halfHoursBetween(int64_t from, int64_t to) {
+    return (gf_weekSlot(to) - gf_weekSlot(from) + kHalfHoursPerWeek) % kHalfHoursPerWeek;
+}
+
 }  // namespace vorn

@@ -57,4 +57,19 @@ inline int32_t gf_halfHourOf(int64_t weekdayAndHalfHour) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(weekdayAndHalfHour) >> 32));
 }
 
+// Week arithmetic of packed slots: a week has 336 half hours, and every step
+// wraps around it (Sunday 47 is followed by Monday 0).
+inline constexpr int64_t kHalfHoursPerWeek = 336;
+// The slot of the week's clock (0..335) of a packed weekday and half hour,
+// taken modulo the week.
+int64_t gf_weekSlot(int64_t weekdayAndHalfHour);
+// The packed weekday and half hour of a slot of the week's clock, modulo the week.
+int64_t gf_packWeekSlot(int64_t weekSlot);
+// The packed weekday and half hour so many half hours earlier.
+int64_t gf_slotsBefore(int64_t weekdayAndHalfHour, uint64_t halfHours);
+// The packed weekday and half hour so many half hours later.
+int64_t gf_slotsAfter(int64_t weekdayAndHalfHour, uint64_t halfHours);
+// The half hours from one slot forward to another, 0..335 (0 for the same slot).
+int64_t gf_halfHoursBetween(int64_t fromWeekdayAndHalfHour, int64_t toWeekdayAndHalfHour);
+
 }  // namespace vorn

@@ -7,22 +7,22 @@
 #include <fmt/format.h>
 
 #include "aircraft/matching_bookkeeping.h"
+#include "airports/park_stands.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/time_text.h"
 #include "simlink/flight_plan.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
+#include "traffic/adding_path.h"
+#include "traffic/flight_movement.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lookups.h"
 #include "traffic/live_traffic.h"
-#include "traffic/park_stands.h"
-#include "traffic/sim_requests.h"
-#include "traffic/adding_path.h"
-#include "traffic/flight_movement.h"
 #include "traffic/live_update.h"
 #include "traffic/livery_respawn.h"
 #include "traffic/path_points.h"
+#include "traffic/sim_requests.h"
 #include "traffic/traffic_filters.h"
 
 namespace vorn {

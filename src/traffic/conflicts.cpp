@@ -4,19 +4,18 @@
 
 #include <fmt/format.h>
 
+#include "airports/park_stands.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/time_text.h"
 #include "traffic/live_lookups.h"
 #include "traffic/live_traffic.h"
-#include "traffic/park_stands.h"
 #include "traffic/steady_time.h"
 
 namespace vorn {
 namespace {
 
 constexpr double kSpanMargin = 1.1;
-constexpr int64_t kHalfHoursPerDay = 48;
 constexpr int64_t kSteadyUnitsPerSecond = 10'000'000;
 
 bool lf_log() { return LOG.value.load(); }
@@ -47,18 +46,6 @@ std::vector<std::pair<uint32_t, int64_t>> lf_parkedTimeList() {
 
 std::vector<ParkedLive> parkedLiveList;
 std::atomic<double> parkedLiveAverageHours{0.0};
-
-int64_t gf_weekSlot(int64_t packed) {
-    const int64_t slot = (gf_weekdayOf(packed) - 1) * kHalfHoursPerDay + gf_halfHourOf(packed);
-    return ((slot % kSlotsPerWeek) + kSlotsPerWeek) % kSlotsPerWeek;
-}
-
-int64_t gf_slotsBefore(int64_t packed, uint64_t halfHours) {
-    const auto back = static_cast<int64_t>(halfHours % static_cast<uint64_t>(kSlotsPerWeek));
-    const int64_t slot = (gf_weekSlot(packed) - back + kSlotsPerWeek) % kSlotsPerWeek;
-    return gf_packWeekdayAndHalfHour(static_cast<int32_t>(slot / kHalfHoursPerDay + 1),
-                                     static_cast<int32_t>(slot % kHalfHoursPerDay));
-}
 
 void gf_removeGhost(const std::string& callsign) {
     const std::string ghost = callsign + "_";
@@ -193,12 +180,12 @@ void gf_collisionAvoidanceWithStatic(LiveAc& ac) {
 int32_t gf_countParkedLive(bool withAverage) {
     int32_t count = 0;
     int64_t halfHours = 0;
-    const int64_t now = withAverage ? gf_weekSlot(gf_weekdayAndHalfHour()) : 0;
+    const int64_t now = withAverage ? gf_weekdayAndHalfHour() : 0;
     for (const LiveAc& ac : liveTraffic.liveAircraft) {
         if (!lf_activeParked(ac)) continue;
         ++count;
         if (withAverage)
-            halfHours += (now - gf_weekSlot(static_cast<int64_t>(ac.parkedSlot)) + kSlotsPerWeek) % kSlotsPerWeek;
+            halfHours += gf_halfHoursBetween(static_cast<int64_t>(ac.parkedSlot), now);
     }
     if (withAverage)
         parkedLiveAverageHours =

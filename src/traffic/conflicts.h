@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "airports/park_stands.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/park_stands.h"
 
 namespace vorn {
 
@@ -30,8 +30,6 @@ extern std::atomic<double> parkedLiveAverageHours;
 // Limits of the time a live aircraft stays parked.
 inline constexpr int64_t kMaxParkedMinutes = 90;
 inline constexpr int64_t kMaxParkedMinutesHeavy = 180;
-// Half hours in a week (the slots of the week's clock).
-inline constexpr int64_t kSlotsPerWeek = 336;
 
 // The callsign is a ghost form: it ends in "_".
 bool lf_endsInUnderscore(const std::string& callsign);
@@ -52,9 +50,5 @@ int32_t gf_countParkedLive(bool withAverage);
 void gf_removeLongParkedLive();
 void gf_enforceMaxPark(int32_t extra);
 void gf_removeLongestParkedLive(size_t n);
-// The slot of the week's clock (0..335) of a packed weekday and half hour.
-int64_t gf_weekSlot(int64_t weekdayAndHalfHour);
-// The packed weekday and half hour so many half hours earlier.
-int64_t gf_slotsBefore(int64_t weekdayAndHalfHour, uint64_t halfHours);
 
 }  // namespace vorn

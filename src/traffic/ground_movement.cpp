@@ -7,12 +7,12 @@
 
 #include <fmt/format.h>
 
+#include "airports/park_stands.h"
 #include "core/geometry.h"
 #include "core/log.h"
-#include "traffic/incoming_traffic.h"
 #include "traffic/flight_movement.h"
+#include "traffic/incoming_traffic.h"
 #include "traffic/path_points.h"
-#include "traffic/park_stands.h"
 #include "traffic/push_back.h"
 #include "traffic/stand_arrival.h"
 

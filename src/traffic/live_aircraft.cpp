@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "airports/park_stands.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/settings.h"
 #include "simlink/sim_ids.h"
-#include "traffic/park_stands.h"
 
 namespace vorn {
 namespace {

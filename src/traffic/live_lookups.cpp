@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "airports/park_stands.h"
 #include "core/geometry.h"
 #include "core/settings.h"
 #include "traffic/live_traffic.h"
-#include "traffic/park_stands.h"
 
 namespace vorn {
 namespace {

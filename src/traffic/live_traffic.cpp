@@ -1,10 +1,10 @@
 #include "traffic/live_traffic.h"
 
+#include "airports/park_stands.h"
 #include "core/atmosphere.h"
 #include "traffic/conflicts.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lookups.h"
-#include "traffic/park_stands.h"
 #include "traffic/traffic_driver.h"
 #include "traffic/udp_readers.h"
 

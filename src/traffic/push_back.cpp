@@ -6,15 +6,15 @@
 
 #include <fmt/format.h>
 
+#include "airports/park_stands.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "simlink/sim_ids.h"
+#include "traffic/flight_movement.h"
 #include "traffic/ground_movement.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_lookups.h"
-#include "traffic/flight_movement.h"
 #include "traffic/path_points.h"
-#include "traffic/park_stands.h"
 
 namespace vorn {
 namespace {

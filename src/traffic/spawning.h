@@ -6,8 +6,8 @@
 // (user_avoidance.cpp); the newborn's stand (newborn_stand.cpp); and the
 // respawn of an aircraft whose reports change (respawn_rules.cpp).
 #include "aircraft/traffic_record.h"
+#include "airports/park_stands.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/park_stands.h"
 
 namespace vorn {
 

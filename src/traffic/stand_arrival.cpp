@@ -4,16 +4,16 @@
 
 #include <fmt/format.h>
 
+#include "airports/park_stands.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/time_text.h"
 #include "simlink/sim_state.h"
+#include "traffic/conflicts.h"
+#include "traffic/flight_movement.h"
 #include "traffic/ground_movement.h"
 #include "traffic/live_lookups.h"
-#include "traffic/flight_movement.h"
 #include "traffic/path_points.h"
-#include "traffic/park_stands.h"
-#include "traffic/conflicts.h"
 #include "traffic/stand_bookkeeping.h"
 #include "traffic/steady_time.h"
 

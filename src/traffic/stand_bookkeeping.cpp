@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "airports/stand_options.h"
+#include "core/half_hour_set.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/time_text.h"
@@ -15,7 +17,6 @@ namespace vorn {
 namespace {
 
 constexpr double kSpanMargin = 1.1;
-constexpr int32_t kHalfHoursPerDay = 48;
 
 bool lf_log() { return LOG.value.load(); }
 
@@ -78,7 +79,7 @@ void lf_clearStandCargo(const LiveAc& ac) {
     ParkStand* stand = gf_standById(ac.standId);
     if (!stand || !stand->cargo) return;
     stand->cargo = false;
-    stand->changed = true;
+    stand->cargoChanged = true;
     ++standLearnedChanges;
     const auto park = gf_trafficParkAirport();
     gf_logLine(fmt::format("{} stand: {}, cargo attribute set to false, {} parked here", park ? park->code : "",
@@ -86,17 +87,15 @@ void lf_clearStandCargo(const LiveAc& ac) {
 }
 
 bool lt_addStandOption(uint32_t standId, const LiveAc& ac, int64_t weekdayAndHalfHour, bool mapFlag) {
-    const std::string& key = ac.registration.empty() ? ac.callsign : ac.registration;
+    const std::string& key = gf_standOptionKey(ac);
     if (key.empty()) return false;
     ParkStand* stand = gf_standById(standId);
     if (!stand) return false;
     const int32_t halfHour = gf_halfHourOf(weekdayAndHalfHour);
     try {
-        if (halfHour < 0 || halfHour >= kHalfHoursPerDay)
-            throw std::out_of_range(fmt::format("half hour {} outside the day", halfHour));
+        const uint64_t bit = gf_halfHourBit(halfHour);  // throws for a half hour outside the day
         ++standLearnedUpdates;
         const auto weekday = static_cast<uint32_t>(gf_weekdayOf(weekdayAndHalfHour));
-        const uint64_t bit = uint64_t{1} << halfHour;
         StandOption* soft = nullptr;
         for (StandOption& o : stand->options) {
             if (o.optionId == 0 || o.weekday != weekday || o.key != key) continue;
@@ -112,14 +111,19 @@ bool lt_addStandOption(uint32_t standId, const LiveAc& ac, int64_t weekdayAndHal
             }
             const auto recorded = stand->optionByAircraft.find(ac.id);
             if (recorded == stand->optionByAircraft.end())
-                return service.recordStandOption(*stand, ac, key, weekdayAndHalfHour);
-            if (recorded->second == weekdayAndHalfHour || !service.learnStandOption(*stand, ac, weekdayAndHalfHour))
+                return service.recordStandOption(*stand, ac, key, weekdayAndHalfHour).has_value();
+            // The stay's learning step takes the half hours since its stamp;
+            // outside its window a fresh option is recorded.
+            if (recorded->second.stamp == weekdayAndHalfHour)
                 soft->slots |= bit;
+            else if (!service.learnStandOption(*stand, ac, key, weekdayAndHalfHour, recorded->second))
+                service.recordStandOption(*stand, ac, key, weekdayAndHalfHour);
             stand->optionByAircraft.erase(recorded);
             return true;
         }
-        if (!service.recordStandOption(*stand, ac, key, weekdayAndHalfHour)) return false;
-        stand->optionByAircraft[ac.id] = weekdayAndHalfHour;
+        const auto id = service.recordStandOption(*stand, ac, key, weekdayAndHalfHour);
+        if (!id) return false;
+        stand->optionByAircraft[ac.id] = StandStay{weekdayAndHalfHour, *id};
         return true;
     } catch (const std::exception& e) {
         gf_logLine(fmt::format("{}: hh_now: {}, {}", "lt_addStandOption", halfHour, e.what()));

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "airports/park_stands.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/park_stands.h"
 
 namespace vorn {
 

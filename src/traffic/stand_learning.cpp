@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "airports/park_stands.h"
 #include "core/settings.h"
 #include "core/time_text.h"
 #include "traffic/park_airport_state.h"
-#include "traffic/park_stands.h"
 #include "traffic/stand_bookkeeping.h"
 
 namespace vorn {

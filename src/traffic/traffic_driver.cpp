@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "aircraft/dbase_regcodes.h"
+#include "airports/park_stands.h"
 #include "core/geometry.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -16,7 +17,6 @@
 #include "traffic/live_update.h"
 #include "traffic/loop_state.h"
 #include "traffic/park_airport_state.h"
-#include "traffic/park_stands.h"
 #include "traffic/path_points.h"
 #include "traffic/sim_requests.h"
 #include "traffic/spawning.h"

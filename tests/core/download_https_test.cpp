@@ -127,6 +127,37 @@ TEST_F(DownloadTest, FailedTransfersLeaveTheOldFile) {
     EXPECT_EQ(lines.back().rfind("Download of 'https://localhost:", 0), 0u) << lines.back();
 }
 
+// The main loop's limits end a server that never answers, or a handshake
+// that never happens, within their 5 s stall and 3 s connect, while the
+// default limits would wait 20 s and 15 s.
+TEST_F(DownloadTest, MainLoopLimitsEndAStallWithinSeconds) {
+    DownloadSeam seam = trustingSeam();
+    seam.connectTimeout = kDownloadConnectTimeout;
+    seam.lowSpeedTime = kDownloadLowSpeedTime;
+    gf_setDownloadSeam(seam);
+    const struct {
+        const char* what;
+        std::string url;
+        std::chrono::milliseconds limit;
+    } cases[] = {
+        {"server never answers", server.origin + "/hang/file.bin", kMainLoopDownloadLimits.lowSpeedTime},
+        {"handshake never happens", "https://localhost:" + std::to_string(server.stallPort) + "/file.bin",
+         kMainLoopDownloadLimits.connectTimeout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransferHandle handle;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(gf_downloadUrlToFile(handle, c.url, target, true, {}, kMainLoopDownloadLimits));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, c.limit + 2s);
+        expectUntouched();
+    }
+    // A complete transfer is not cut short.
+    TransferHandle handle;
+    EXPECT_TRUE(gf_downloadUrlToFile(handle, folderUrl + "file.bin", target, true, {}, kMainLoopDownloadLimits));
+    EXPECT_EQ(readFile(target), kNewBytes);
+}
+
 TEST_F(DownloadTest, CertificateOfAnotherCaIsRefused) {
     DownloadSeam seam = trustingSeam();
     seam.caFile = server.otherCaFile;

@@ -46,6 +46,21 @@ TEST(HalfHourSetTest, SlotsOutsideTheDayThrowAndAreLogged) {
     gf_openLog();
     EXPECT_THROW(gf_hours2bitset("3,48"), std::out_of_range);
     EXPECT_THROW(gf_hours2bitset("-1"), std::out_of_range);
+    for (const int64_t outside : {-1, 48, 64}) {
+        try {
+            gf_halfHourBit(outside);
+            ADD_FAILURE() << outside;
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "invalid bitset position");
+        }
+    }
+    try {
+        gf_hours2bitset("3,48");
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "invalid bitset position");
+    }
+    EXPECT_EQ(gf_halfHourBit(47), uint64_t{1} << 47);
+    EXPECT_TRUE(gf_hasHalfHour(uint64_t{1} << 47, 47));
     EXPECT_NO_THROW(gf_hours2bitset("1,x"));
     const std::string log = test::readFile("Log.txt");
     EXPECT_NE(log.find("===> gf_hours2bitset invalid hour '48' in 3,48\r\n"), std::string::npos) << log;

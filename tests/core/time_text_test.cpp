@@ -101,5 +101,36 @@ TEST_F(TimeSourceTest, WallClockUnlessAUsableTrafficTime) {
     }
 }
 
+TEST(TimeTextTest, WeekArithmeticWrapsAroundTheWeek) {
+    const auto at = [](int32_t weekday, int32_t halfHour) { return gf_packWeekdayAndHalfHour(weekday, halfHour); };
+    const struct {
+        int64_t slot;
+        uint64_t halfHours;
+        int64_t before, after;
+    } cases[] = {
+        {at(1, 1), 3, at(7, 46), at(1, 4)},
+        {at(7, 46), 3, at(7, 43), at(1, 1)},
+        {at(7, 47), 1, at(7, 46), at(1, 0)},
+        {at(1, 0), 1, at(7, 47), at(1, 1)},
+        {at(3, 10), 0, at(3, 10), at(3, 10)},
+        {at(3, 10), 336 + 2, at(3, 8), at(3, 12)},
+        {at(4, 0), 48, at(3, 0), at(5, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << gf_weekdayOf(c.slot) << " " << gf_halfHourOf(c.slot) << " by "
+                                        << c.halfHours);
+        EXPECT_EQ(gf_slotsBefore(c.slot, c.halfHours), c.before);
+        EXPECT_EQ(gf_slotsAfter(c.slot, c.halfHours), c.after);
+        EXPECT_EQ(gf_halfHoursBetween(c.before, c.slot), static_cast<int64_t>(c.halfHours % 336));
+        EXPECT_EQ(gf_halfHoursBetween(c.slot, c.after), static_cast<int64_t>(c.halfHours % 336));
+    }
+    EXPECT_EQ(gf_weekSlot(at(1, 0)), 0);
+    EXPECT_EQ(gf_weekSlot(at(7, 47)), 335);
+    EXPECT_EQ(gf_halfHoursBetween(at(7, 46), at(1, 1)), 3);
+    EXPECT_EQ(gf_halfHoursBetween(at(3, 11), at(3, 10)), 335);  // earlier is almost a week on
+    EXPECT_EQ(gf_packWeekSlot(-1), at(7, 47));
+    EXPECT_EQ(gf_packWeekSlot(336), at(1, 0));
+}
+
 }  // namespace
 }  // namespace vorn

@@ -24,7 +24,7 @@ GroundStands::~GroundStands() {
     gf_setTrafficParkAirport(std::nullopt);
 }
 
-ParkStand* GroundStands::findStandNear(const LatLon& position, const LiveAc& aircraft, double searchNm, bool wide) {
+ParkStand* GroundStands::findStandNear(const LatLon& position, const AircraftData& aircraft, double searchNm, bool wide) {
     ++searches;
     return StandService::findStandNear(position, aircraft, searchNm, wide);
 }

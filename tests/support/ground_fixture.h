@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "airports/park_stands.h"
 #include "simlink/sim_queues.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/park_stands.h"
 
 namespace vorn::test {
 
@@ -21,12 +21,12 @@ public:
     explicit GroundStands(LatLon origin);
     ~GroundStands() override;
     std::vector<ParkStand>* stands() override { return &stands_; }
-    ParkStand* findStandNear(const LatLon& position, const LiveAc& aircraft, double searchNm, bool wide) override;
+    ParkStand* findStandNear(const LatLon& position, const AircraftData& aircraft, double searchNm, bool wide) override;
     std::string reservedStand() override { return reserved; }
     bool softLearningAllowed() override { return softLearning; }
-    ParkStand* standKnowing(const LiveAc&, int64_t) override { return knowing; }
-    bool optionUsedAround(const LiveAc&, int64_t) override { return usedAround; }
-    ParkStand* chooseStand(int64_t, const LiveAc&, bool soft) override {
+    ParkStand* standKnowing(const AircraftData&, int64_t) override { return knowing; }
+    bool optionUsedAround(const AircraftData&, int64_t) override { return usedAround; }
+    ParkStand* chooseStand(int64_t, const AircraftData&, bool soft) override {
         chooseSoft = soft;
         return chosen;
     }

@@ -137,20 +137,6 @@ bool FakeSimulator::setSpoilersThrottles(uint32_t objectId, double spoilerPercen
 
 UserAircraftData FakeSimulator::requestUserAcPosition() { return user; }
 
-std::vector<ParkStand> gf_standRow(LatLon position, uint32_t count, const std::string& prefix) {
-    std::vector<ParkStand> row;
-    for (uint32_t i = 0; i < count; ++i) {
-        ParkStand s;
-        s.id = i + 1;
-        s.name = fmt::format("{}{}", prefix, i + 1);
-        s.position = {position.lat + 0.0006 * i, position.lon};
-        s.headingRad = 1.5707963267948966;
-        s.radiusNm = 0.02;
-        row.push_back(s);
-    }
-    return row;
-}
-
 FakeParkAirport::FakeParkAirport(LatLon position, double elevationFt) : stands_(gf_standRow(position, 6, "A")) {
     gf_setStandService(this);
     gf_setTrafficParkAirport(ParkAirportPlace{code, position, elevationFt, iata});

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "aircraft/aircraft_database.h"
+#include "airports/park_stands.h"
 #include "simlink/sim_queues.h"
+#include "support/stands.h"
 #include "support/traffic_input.h"
-#include "traffic/park_stands.h"
 #include "traffic/sim_requests.h"
 
 namespace vorn::test {
@@ -81,10 +82,6 @@ private:
     uint32_t nextObjectId_ = 100;
     uint32_t tick_ = 0;
 };
-
-// A row of stands from the position northward, 0.0006 degrees (66 m) apart,
-// facing east, with a radius of 0.02 nm; ids from 1, names prefix and number.
-std::vector<ParkStand> gf_standRow(LatLon position, uint32_t count, const std::string& prefix);
 
 class FakeParkAirport final : public StandService {
 public:

@@ -15,18 +15,18 @@
 #include <gtest/gtest.h>
 
 #include "aircraft/matching_bookkeeping.h"
+#include "airports/park_stands.h"
 #include "core/geometry.h"
 #include "core/settings.h"
 #include "simlink/sim_ids.h"
 #include "support/traffic_harness.h"
-#include "trajectory.h"
 #include "traffic/conflicts.h"
 #include "traffic/ground_movement.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_traffic.h"
 #include "traffic/livery_respawn.h"
-#include "traffic/park_stands.h"
 #include "traffic/steady_time.h"
+#include "trajectory.h"
 
 namespace vorn {
 namespace {

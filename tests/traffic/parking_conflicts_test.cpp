@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "airports/park_stands.h"
 #include "core/settings.h"
 #include "core/time_text.h"
 #include "core/traffic_time.h"
@@ -20,7 +21,6 @@
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_traffic.h"
-#include "traffic/park_stands.h"
 #include "traffic/stand_bookkeeping.h"
 #include "traffic/static_parking.h"
 #include "traffic/steady_time.h"
@@ -352,7 +352,7 @@ TEST_F(Parking, CargoAttributeAndStandOptions) {
     ac.standCargo = false;
     lf_clearStandCargo(ac);
     EXPECT_FALSE(stand(1).cargo);
-    EXPECT_TRUE(stand(1).changed);
+    EXPECT_TRUE(stand(1).cargoChanged);
 
     const int64_t mon10 = gf_packWeekdayAndHalfHour(1, 10);
     const int64_t mon11 = gf_packWeekdayAndHalfHour(1, 11);
@@ -372,6 +372,36 @@ TEST_F(Parking, CargoAttributeAndStandOptions) {
     EXPECT_FALSE(lt_addStandOption(2, nobody, mon10, false));
     EXPECT_FALSE(lt_addStandOption(99, ac, mon10, false));
     EXPECT_FALSE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 48), false));
+}
+
+TEST_F(Parking, AStayLearnsTheHalfHoursSinceItsStampElseAFreshOptionIsRecorded) {
+    LiveAc& ac = lf_addLive(41500, "SWR8", LiveAcStatus::active, LiveAcPhase::parked, 1);
+    ac.registration = "HBJXC";
+    const auto halfHours = [](int from, int to) {
+        uint64_t bits = 0;
+        for (int h = from; h <= to; ++h) bits |= uint64_t{1} << h;
+        return bits;
+    };
+    // No option yet: one is recorded and the aircraft stays with it.
+    ASSERT_TRUE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 10), true));
+    ASSERT_EQ(stand(1).options.size(), 1u);
+    ASSERT_EQ(stand(1).optionByAircraft.count(41500), 1u);
+    EXPECT_EQ(stand(1).optionByAircraft.at(41500).stamp, gf_packWeekdayAndHalfHour(1, 10));
+    EXPECT_EQ(stand(1).optionByAircraft.at(41500).optionId, stand(1).options[0].optionId);
+    // Three half hours later it leaves: the learning step fills them and the stay ends.
+    EXPECT_TRUE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 13), true));
+    ASSERT_EQ(stand(1).options.size(), 1u);
+    EXPECT_EQ(stand(1).options[0].slots, halfHours(10, 13));
+    EXPECT_EQ(stand(1).optionByAircraft.count(41500), 0u);
+
+    // Beyond the learning window a fresh option takes the half hour.
+    ASSERT_TRUE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 10), true));
+    EXPECT_TRUE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 20), true));
+    ASSERT_EQ(stand(2).options.size(), 2u);
+    EXPECT_EQ(stand(2).options[0].slots, halfHours(10, 10));
+    EXPECT_EQ(stand(2).options[1].slots, halfHours(20, 20));
+    EXPECT_EQ(stand(2).options[1].optionId, stand(2).options[0].optionId + 1);
+    EXPECT_EQ(stand(2).optionByAircraft.count(41500), 0u);
 }
 
 // The statistics the panel shows are written on the worker and read by the

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "aircraft/matching_bookkeeping.h"
+#include "airports/park_stands.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "simlink/sim_state.h"
@@ -17,7 +18,6 @@
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_traffic.h"
-#include "traffic/park_stands.h"
 #include "traffic/spawning.h"
 #include "traffic/traffic_driver.h"
 #include "trajectory.h"

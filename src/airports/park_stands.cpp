@@ -1,14 +1,14 @@
-#include "traffic/park_stands.h"
+#include "airports/park_stands.h"
 
-#include "core/time_text.h"
-#include "traffic/live_aircraft.h"
+#include "airports/stand_options.h"
 
 namespace vorn {
 namespace {
 
 // The nearest stand to a position counts within this distance (55 m).
 constexpr double kNearestStandNm = 0.029697624190064796;
-constexpr uint32_t kHalfHoursPerDay = 48;
+constexpr double kNmPerMetre = 0.0005399568034557236;  // 1 / 1852
+constexpr size_t kReservedNeighbours = 8;
 
 class NoParkAirport final : public StandService {
 public:
@@ -22,6 +22,21 @@ StandService* gService = &gNoParkAirport;
 
 std::atomic<uint32_t> standLearnedUpdates{0};
 std::atomic<uint32_t> standLearnedChanges{0};
+
+ParkStand gf_parkPosition(std::string name, std::vector<StandOption> options, const LatLon& position,
+                          double headingRad, double radiusMetres, int32_t cargo, int32_t ramp, int32_t heli) {
+    ParkStand stand;
+    stand.name = std::move(name);
+    stand.options = std::move(options);
+    stand.position = position;
+    stand.headingRad = headingRad;
+    stand.radiusNm = radiusMetres * kNmPerMetre;
+    stand.cargo = cargo == 0;
+    stand.ramp = ramp == 0;
+    stand.heli = heli == 0;
+    stand.adjacent.reserve(kReservedNeighbours);
+    return stand;
+}
 
 void gf_setStandService(StandService* service) { gService = service ? service : &gNoParkAirport; }
 
@@ -37,29 +52,23 @@ ParkStand* gf_standById(uint32_t id) {
 
 // --- spawning, static parking and stand bookkeeping ---
 
-bool StandService::recordStandOption(ParkStand& stand, const LiveAc&, const std::string& key,
-                                     int64_t weekdayAndHalfHour) {
-    const int32_t halfHour = gf_halfHourOf(weekdayAndHalfHour);
-    if (halfHour < 0 || static_cast<uint32_t>(halfHour) >= kHalfHoursPerDay) return false;
-    StandOption option;
-    option.key = key;
-    option.slots = uint64_t{1} << halfHour;
-    option.optionId = static_cast<uint32_t>(stand.options.size() + 1);
-    option.weekday = static_cast<uint32_t>(gf_weekdayOf(weekdayAndHalfHour));
-    option.kind = kSoftOption;
-    stand.options.push_back(std::move(option));
-    return true;
+std::optional<uint32_t> StandService::recordStandOption(ParkStand& stand, const AircraftData& aircraft,
+                                                       const std::string& key, int64_t weekdayAndHalfHour) {
+    return gf_recordStandOption(stand.options, aircraft, kSoftOption, weekdayAndHalfHour, aircraft.callsign, key);
 }
 
-bool StandService::learnStandOption(ParkStand&, const LiveAc&, int64_t) { return false; }
+bool StandService::learnStandOption(ParkStand& stand, const AircraftData& aircraft, const std::string& key,
+                                    int64_t weekdayAndHalfHour, StandStay& stay) {
+    return lf_learnStandOption(weekdayAndHalfHour, stand.options, stay.optionId, stay, aircraft, key, kSoftOption);
+}
 
-void StandService::searchCoupledCallsign(LiveAc&) {}
+void StandService::searchCoupledCallsign(AircraftData&) {}
 
 StandService& gf_standService() { return *gService; }
 
 std::vector<StaticCandidate>* gf_staticCandidates() { return gService->staticCandidates(); }
 
-ParkStand* StandService::findStandNear(const LatLon& position, const LiveAc&, double searchNm, bool) {
+ParkStand* StandService::findStandNear(const LatLon& position, const AircraftData&, double searchNm, bool) {
     auto* all = stands();
     if (!all) return nullptr;
     ParkStand* best = nullptr;
@@ -90,7 +99,7 @@ std::string StandService::nearestStand(const LatLon& position) {
     return best ? best->name : std::string();
 }
 
-ParkStand* gf_findStandNear(const LatLon& position, const LiveAc& aircraft, double searchNm, bool wide) {
+ParkStand* gf_findStandNear(const LatLon& position, const AircraftData& aircraft, double searchNm, bool wide) {
     return gService->findStandNear(position, aircraft, searchNm, wide);
 }
 

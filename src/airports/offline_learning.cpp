@@ -1,0 +1,49 @@
+#include "airports/offline_learning.h"
+
+#include <filesystem>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "airports/park_file_sources.h"
+#include "core/download.h"
+#include "core/log.h"
+#include "core/paths.h"
+
+namespace vorn {
+
+namespace fs = std::filesystem;
+
+std::optional<int32_t> lf_apfIntParameter(const pugi::xml_document& document, std::string_view name) {
+    for (const pugi::xml_node& parameter : document.child("parameters").children("parameter"))
+        if (name == parameter.attribute("name").value()) return parameter.attribute("value").as_int();
+    return std::nullopt;
+}
+
+bool lf_suitableForOfflineLearning(std::string_view code) {
+    const std::string name = gf_stockParkFileName(code);
+    const std::string url = gf_simDownloadsUrl() + name;
+    gf_logLine(url);
+    const fs::path local = gf_xmlPath(code);
+    if (!lf_downloadParkFile(name, local).empty()) {
+        gf_logMarked(fmt::format("Failed to download {}", url));
+        return false;
+    }
+    bool suitable = false;
+    pugi::xml_document document;
+    if (!document.load_file(local.c_str())) {
+        gf_logLine(fmt::format("Failed to load {}", gf_pathToUtf8(local)));
+    } else {
+        const int32_t real = lf_apfIntParameter(document, "Qf_real").value_or(-1);
+        const int32_t soft = lf_apfIntParameter(document, "Qf_soft").value_or(-1);
+        if (real >= 0 || soft >= 0) {
+            const auto weeks = lf_apfIntParameter(document, "RT_traffic_week");
+            suitable = weeks && *weeks >= kOfflineLearningMinWeeks;
+        }
+    }
+    fs::remove(local);
+    if (!suitable) gf_logLine(fmt::format("{} not suitable for offline learning", code));
+    return suitable;
+}
+
+}  // namespace vorn

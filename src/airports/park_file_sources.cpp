@@ -1,0 +1,213 @@
+#include "airports/park_file_sources.h"
+
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/download.h"
+#include "core/file_replace.h"
+#include "core/log.h"
+#include "core/paths.h"
+
+namespace vorn {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kStockFolder = "archive/stock/";
+constexpr std::string_view kArchive = "archive";
+constexpr std::string_view kAirports = "airports";
+constexpr std::string_view kXml = ".xml";
+constexpr std::string_view kThirdpartyLink = "my_thirdparty";
+constexpr std::string_view kThirdparty2024Link = "my_thirdparty2024";
+constexpr std::string_view kLearnedThirdparty = "thirdparty";
+constexpr std::string_view kEncodedBlank = "%20";
+constexpr size_t kShortestLinkLine = 4;
+constexpr std::string_view kTrailingBlanks = " \t\r\n\v\f";
+
+// The server's answers of this run: the file it sent, or none for "no".
+struct ServerAnswers {
+    std::mutex mutex;
+    std::map<std::string, std::optional<std::string>, std::less<>> files;  // guarded by mutex
+};
+ServerAnswers& lf_serverAnswers() {
+    static ServerAnswers answers;
+    return answers;
+}
+
+std::string lf_serverUrl(std::string_view name) { return gf_simDownloadsUrl() + std::string(name); }
+
+// Downloads the server's file into a scratch file of the current folder
+// (named like the file) and takes its bytes; the scratch file is removed.
+std::optional<std::string> lf_askServer(const std::string& name) {
+    const fs::path scratch =
+        gf_pathFromUtf8(gf_safeFolderName(name.substr(name.find_last_of('/') == std::string::npos
+                                                          ? 0
+                                                          : name.find_last_of('/') + 1)));
+    TransferHandle handle;
+    if (!gf_downloadUrlToFile(handle, lf_serverUrl(name), scratch, true, {}, kMainLoopDownloadLimits))
+        return std::nullopt;
+    std::ifstream in(scratch, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool read = !in.bad();
+    in.close();
+    fs::remove(scratch);
+    if (!read) return std::nullopt;
+    return bytes;
+}
+
+// The server's file of that name, asked once per run; none when it has none.
+std::optional<std::string> lf_serverFile(const std::string& name) {
+    ServerAnswers& answers = lf_serverAnswers();
+    std::lock_guard lock(answers.mutex);
+    const auto known = answers.files.find(name);
+    if (known != answers.files.end()) return known->second;
+    auto answer = lf_askServer(name);
+    answers.files.emplace(name, answer);
+    return answer;
+}
+
+bool lf_exists(const fs::path& path) { return fs::exists(path); }
+
+void lf_replaceAll(std::string& text, std::string_view what, std::string_view with) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+// The parts of a name between "/" and "\"; empty parts are dropped.
+std::vector<std::string> lf_nameParts(std::string_view name) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = name.find_first_of("/\\", start);
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!part.empty()) parts.emplace_back(part);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string gf_xmlName(std::string_view code) { return std::string(code) + std::string(kXml); }
+fs::path gf_xmlPath(std::string_view code) { return gf_pathFromUtf8(gf_xmlName(code)); }
+fs::path gf_txtPath(std::string_view code) { return gf_pathFromUtf8(std::string(code) + ".txt"); }
+std::string gf_stockParkFileName(std::string_view code) { return std::string(kStockFolder) + gf_xmlName(code); }
+
+bool lf_readLinkFile(const fs::path& path, std::string& name) {
+    if (!lf_exists(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line)) return false;
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    const size_t last = line.find_last_not_of(kTrailingBlanks);
+    line.erase(last == std::string::npos ? 0 : last + 1);
+    const size_t xml = line.find(kXml);
+    if (line.size() < kShortestLinkLine || xml == std::string::npos) return false;
+    name = line.substr(0, xml + kXml.size());
+    return true;
+}
+
+std::string gf_findParkFile(std::string_view code) {
+    for (const fs::path& folder : {myThirdpartyFolder, myOrbxFolder}) {
+        std::string name;
+        if (lf_readLinkFile(folder / gf_txtPath(code), name)) return name;
+        const fs::path local = folder / gf_xmlPath(code);
+        if (lf_exists(local)) return gf_pathToUtf8(local);
+    }
+    if (lf_stockFileOnServer(code)) return gf_stockParkFileName(code);
+    return {};
+}
+
+bool gf_parkFileAvailable(std::string_view code) {
+    for (const fs::path& folder : {myThirdpartyFolder, myOrbxFolder})
+        if (lf_exists(folder / gf_xmlPath(code)) || lf_exists(folder / gf_txtPath(code))) return true;
+    return lf_stockFileOnServer(code);
+}
+
+bool lf_stockFileOnServer(std::string_view code) { return lf_serverFile(gf_stockParkFileName(code)).has_value(); }
+
+std::string lf_downloadParkFile(const std::string& name, const fs::path& localPath) {
+    const std::string failure = fmt::format("failed to download: '{}'", lf_serverUrl(name));
+    try {
+        const auto file = lf_serverFile(name);
+        if (file) {
+            gf_writeFileAtomic(localPath, *file);
+            return {};
+        }
+    } catch (const std::exception& e) {
+        gf_logLine(fmt::format("{}: {}", failure, e.what()));
+        return failure;
+    }
+    gf_logLine(failure);
+    return failure;
+}
+
+void gf_forgetServerAnswers() {
+    ServerAnswers& answers = lf_serverAnswers();
+    std::lock_guard lock(answers.mutex);
+    answers.files.clear();
+}
+
+double gf_lookIntoParkFile(std::string_view code, const fs::path& scratch,
+                           const std::function<double(const fs::path&)>& look, double fallback) {
+    const std::string name = gf_findParkFile(code);
+    if (name.empty()) return fallback;
+    if (name.rfind(kAirports, 0) == 0) return look(gf_pathFromUtf8(name));
+    if (!lf_downloadParkFile(name, scratch).empty()) return fallback;
+    double result = fallback;
+    try {
+        result = look(scratch);
+    } catch (...) {
+        fs::remove(scratch);
+        throw;
+    }
+    fs::remove(scratch);
+    return result;
+}
+
+std::string gf_safeFolderName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return "_";
+    std::string safe(name);
+    for (char& c : safe) {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && c != ' ' && c != '-' && c != '_' && c != '.') c = '_';
+    }
+    return safe;
+}
+
+fs::path lf_learnedFilePath(std::string_view parkFileName, std::string_view publisher) {
+    if (parkFileName.empty()) return {};
+    std::vector<std::string> parts;
+    const size_t archive = parkFileName.find(kArchive);
+    if (archive != std::string_view::npos) {
+        std::string rest(parkFileName.substr(archive + kArchive.size()));
+        lf_replaceAll(rest, kEncodedBlank, " ");
+        parts = lf_nameParts(rest);
+    } else if (parkFileName.rfind(kAirports, 0) == 0) {
+        for (std::string& part : lf_nameParts(parkFileName.substr(kAirports.size()))) {
+            if (part == kThirdpartyLink || part == kThirdparty2024Link) {
+                parts.emplace_back(kLearnedThirdparty);
+                parts.emplace_back(publisher);
+            } else {
+                parts.push_back(std::move(part));
+            }
+        }
+    } else {
+        parts = lf_nameParts(parkFileName);
+    }
+    if (parts.empty()) return {};
+    fs::path path = learnedFolder;
+    for (const std::string& part : parts) path /= gf_pathFromUtf8(gf_safeFolderName(part));
+    return path;
+}
+
+}  // namespace vorn

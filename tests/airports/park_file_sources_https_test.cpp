@@ -1,0 +1,259 @@
+// Where park files come from: the local folders and link files, the stock
+// files of the local HTTPS test server (asked once per run), the learned file
+// of a park file, and the offline-learning probe of a stock file.
+#include "airports/park_file_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "airports/offline_learning.h"
+#include "core/download.h"
+#include "core/log.h"
+#include "core/paths.h"
+#include "support/files.h"
+#include "support/https_server.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::writeFile;
+
+constexpr auto kTestConnectTimeout = std::chrono::milliseconds{2000};
+constexpr auto kTestLowSpeedTime = std::chrono::seconds{2};
+
+std::string lf_stockFile(const std::string& parameters) {
+    return "<meta><info name=\"author\" value=\"x\"/></meta>\n<parameters>" + parameters +
+           "</parameters>\n<parkpositions><parkpos id=\"A1\" latitude=\"47\" longitude=\"8\"/></parkpositions>\n";
+}
+std::string lf_parameter(const std::string& name, const std::string& value) {
+    return "<parameter name=\"" + name + "\" value=\"" + value + "\"/>";
+}
+
+class ParkFileSources : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        curl = new CurlGlobal;
+        gf_openLog();
+        logPath = fs::absolute("Log.txt");
+    }
+    static void TearDownTestSuite() {
+        gf_resetDownloadSeam();
+        delete curl;
+        curl = nullptr;
+    }
+
+    void SetUp() override {
+        server = test::httpsServer();
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(server.downloads / name);
+        serverFolder = server.downloads / name / "P3D";
+        fs::create_directories(serverFolder / "archive" / "stock");
+        DownloadSeam seam;
+        seam.baseUrl = server.origin + "/downloads/" + name + "/";
+        seam.connectTimeout = kTestConnectTimeout;
+        seam.lowSpeedTime = kTestLowSpeedTime;
+        seam.caFile = server.caFile;
+        gf_setDownloadSeam(seam);
+        gf_forgetServerAnswers();
+        folder = test::freshDir();
+        current.emplace(folder);
+        fs::create_directories(myThirdpartyFolder);
+        fs::create_directories(myOrbxFolder);
+    }
+    void TearDown() override {
+        current.reset();
+        gf_resetDownloadSeam();
+        gf_forgetServerAnswers();
+    }
+
+    void serveStock(const std::string& code, const std::string& bytes) {
+        writeFile(serverFolder / "archive" / "stock" / (code + ".xml"), bytes);
+    }
+    // The names in the current folder.
+    std::vector<std::string> currentFolder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string local(const fs::path& folder, const std::string& file) { return gf_pathToUtf8(folder / file); }
+
+    static CurlGlobal* curl;
+    static fs::path logPath;
+    test::HttpsServer server;
+    fs::path serverFolder;
+    fs::path folder;
+    std::optional<test::ScopedCurrentFolder> current;
+};
+
+CurlGlobal* ParkFileSources::curl = nullptr;
+fs::path ParkFileSources::logPath;
+
+TEST_F(ParkFileSources, TheLookupTakesLinkFilesThenParkFilesOfEachFolderThenTheServer) {
+    writeFile(myThirdpartyFolder / "LINK.txt", "archive/thirdparty/Pub/LINK.xml  \r\nsecond line.xml\r\n");
+    writeFile(myThirdpartyFolder / "LINK.xml", "park file");
+    writeFile(myThirdpartyFolder / "TPXM.xml", "park file");
+    writeFile(myOrbxFolder / "ORBL.txt", "airports\\my_ORBX\\ORBL.xml and more.xml\n");
+    writeFile(myOrbxFolder / "ORBX.xml", "park file");
+    serveStock("ORBX", lf_stockFile(""));
+    writeFile(myThirdpartyFolder / "BADL.txt", "archive/thirdparty/no extension\n");
+    writeFile(myOrbxFolder / "BADL.txt", "a.x");
+    serveStock("BADL", lf_stockFile(""));
+    serveStock("STCK", lf_stockFile(""));
+    const struct {
+        const char* code;
+        std::string name;
+        bool available;
+    } cases[] = {
+        {"LINK", "archive/thirdparty/Pub/LINK.xml", true},
+        {"TPXM", local(myThirdpartyFolder, "TPXM.xml"), true},
+        {"ORBL", "airports\\my_ORBX\\ORBL.xml", true},
+        {"ORBX", local(myOrbxFolder, "ORBX.xml"), true},
+        {"BADL", "archive/stock/BADL.xml", true},
+        {"STCK", "archive/stock/STCK.xml", true},
+        {"NONE", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(gf_findParkFile(c.code), c.name);
+        EXPECT_EQ(gf_parkFileAvailable(c.code), c.available);
+    }
+    // The server's test leaves nothing in the current folder.
+    EXPECT_EQ(currentFolder(), std::vector<std::string>{"airports"});
+}
+
+TEST_F(ParkFileSources, ALinkFileNamesItsFirstLineUpToItsFirstXml) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+        std::string name;
+    } cases[] = {
+        {"blanks after", "archive/x/EDDF.xml \t \r\nnext", true, "archive/x/EDDF.xml"},
+        {"text after", "airports\\my_ORBX\\EDDF.xml.bak", true, "airports\\my_ORBX\\EDDF.xml"},
+        {"byte order mark", "\xEF\xBB\xBF" "archive/x/EDDF.xml\n", true, "archive/x/EDDF.xml"},
+        {"four characters", ".xml", true, ".xml"},
+        {"no .xml", "archive/x/EDDF.txt", false, "unchanged"},
+        {"three characters", "xml", false, "unchanged"},
+        {"empty first line", "\r\narchive/x/EDDF.xml", false, "unchanged"},
+        {"empty file", "", false, "unchanged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("link.txt", c.bytes);
+        std::string name = "unchanged";
+        EXPECT_EQ(lf_readLinkFile("link.txt", name), c.accepted);
+        EXPECT_EQ(name, c.name);
+    }
+    std::string name = "unchanged";
+    EXPECT_FALSE(lf_readLinkFile("missing.txt", name));
+    EXPECT_EQ(name, "unchanged");
+}
+
+TEST_F(ParkFileSources, TheLearnedFileLiesInsideTheLearnedFolder) {
+    const fs::path learned = learnedFolder;
+    const struct {
+        std::string name, publisher;
+        fs::path path;
+    } cases[] = {
+        {"archive/stock/EDDF.xml", "", learned / "stock" / "EDDF.xml"},
+        {"archive/thirdparty/Some%20Pub/EDDF.xml", "", learned / "thirdparty" / "Some Pub" / "EDDF.xml"},
+        {local(myThirdpartyFolder, "EDDF.xml"), "FlyTampa", learned / "thirdparty" / "FlyTampa" / "EDDF.xml"},
+        {"airports\\my_thirdparty2024\\EDDF.xml", "Pub", learned / "thirdparty" / "Pub" / "EDDF.xml"},
+        {local(myOrbxFolder, "EDDF.xml"), "ORBX", learned / "my_ORBX" / "EDDF.xml"},
+        {"airports\\my_ORBX\\EDDF.xml", "ORBX", learned / "my_ORBX" / "EDDF.xml"},
+        {local(myThirdpartyFolder, "EDDF.xml"), "..\\x", learned / "thirdparty" / ".._x" / "EDDF.xml"},
+        {local(myThirdpartyFolder, "EDDF.xml"), "a/b", learned / "thirdparty" / "a_b" / "EDDF.xml"},
+        {local(myThirdpartyFolder, "EDDF.xml"), "", learned / "thirdparty" / "_" / "EDDF.xml"},
+        {local(myThirdpartyFolder, "EDDF.xml"), "..", learned / "thirdparty" / "_" / "EDDF.xml"},
+        {"archive/../../../EDDF.xml", "", learned / "_" / "_" / "_" / "EDDF.xml"},
+        {"other/EDDF.xml", "", learned / "other" / "EDDF.xml"},
+        {"", "Pub", fs::path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " of " + c.publisher);
+        EXPECT_EQ(lf_learnedFilePath(c.name, c.publisher), c.path);
+    }
+}
+
+TEST_F(ParkFileSources, TheServerIsAskedOncePerRunAndItsFileIsKept) {
+    // "No" is kept: the file served afterwards stays unknown until the next run.
+    EXPECT_FALSE(lf_stockFileOnServer("GONE"));
+    serveStock("GONE", lf_stockFile("late"));
+    EXPECT_FALSE(lf_stockFileOnServer("GONE"));
+    EXPECT_EQ(gf_findParkFile("GONE"), "");
+    const std::string failure = lf_downloadParkFile("archive/stock/GONE.xml", "park_airport.xml");
+    EXPECT_EQ(failure, "failed to download: '" + server.origin + "/downloads/" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           "/P3D/archive/stock/GONE.xml'");
+    EXPECT_FALSE(fs::exists("park_airport.xml"));
+
+    // The file the test downloaded is what the reader gets, also when the server lost it since.
+    const std::string kept = lf_stockFile(lf_parameter("RT_traffic_week", "30"));
+    serveStock("KEPT", kept);
+    EXPECT_TRUE(lf_stockFileOnServer("KEPT"));
+    fs::remove(serverFolder / "archive" / "stock" / "KEPT.xml");
+    writeFile("park_airport.xml", "an older, longer park file than the one downloaded now ......................");
+    EXPECT_EQ(lf_downloadParkFile("archive/stock/KEPT.xml", "park_airport.xml"), "");
+    EXPECT_EQ(readFile("park_airport.xml"), kept);
+    EXPECT_EQ(currentFolder(), (std::vector<std::string>{"airports", "park_airport.xml"}));
+
+    gf_forgetServerAnswers();  // a new run
+    EXPECT_TRUE(lf_stockFileOnServer("GONE"));
+    EXPECT_FALSE(lf_stockFileOnServer("KEPT"));
+}
+
+TEST_F(ParkFileSources, ALookIntoAServerFileRemovesItsCopy) {
+    serveStock("STCK", lf_stockFile(""));
+    writeFile(myOrbxFolder / "ORBX.xml", "local");
+    std::vector<fs::path> looked;
+    const auto look = [&](const fs::path& path) {
+        looked.push_back(path);
+        EXPECT_TRUE(fs::exists(path));
+        return 1.5;
+    };
+    EXPECT_EQ(gf_lookIntoParkFile("STCK", "airport.xml", look, 100.0), 1.5);
+    EXPECT_FALSE(fs::exists("airport.xml"));
+    EXPECT_EQ(gf_lookIntoParkFile("ORBX", "airport.xml", look, 100.0), 1.5);
+    EXPECT_TRUE(fs::exists(myOrbxFolder / "ORBX.xml"));
+    EXPECT_EQ(gf_lookIntoParkFile("NONE", "airport.xml", look, 100.0), 100.0);
+    EXPECT_EQ(looked, (std::vector<fs::path>{"airport.xml", myOrbxFolder / "ORBX.xml"}));
+    EXPECT_EQ(currentFolder(), std::vector<std::string>{"airports"});
+}
+
+TEST_F(ParkFileSources, AStockFileWithQualityAndMoreThan26WeeksSuitsOfflineLearning) {
+    const struct {
+        const char* code;
+        std::string bytes;  // empty: not on the server
+        bool suitable;
+        const char* logged;
+    } cases[] = {
+        {"WK26", lf_stockFile(lf_parameter("Qf_real", "50") + lf_parameter("RT_traffic_week", "26")), false,
+         "WK26 not suitable for offline learning"},
+        {"WK27", lf_stockFile(lf_parameter("Qf_real", "50") + lf_parameter("RT_traffic_week", "27")), true, nullptr},
+        {"SOFT", lf_stockFile(lf_parameter("Qf_soft", "0") + lf_parameter("RT_traffic_week", "27")), true, nullptr},
+        {"NOQF", lf_stockFile(lf_parameter("RT_traffic_week", "60")), false,
+         "NOQF not suitable for offline learning"},
+        {"NOWK", lf_stockFile(lf_parameter("Qf_real", "80")), false, "NOWK not suitable for offline learning"},
+        {"BROK", "<parameters><parameter name=", false, "Failed to load BROK.xml"},
+        {"MISS", "", false, "===> Failed to download "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        if (!c.bytes.empty()) serveStock(c.code, c.bytes);
+        EXPECT_EQ(lf_suitableForOfflineLearning(c.code), c.suitable);
+        EXPECT_EQ(currentFolder(), std::vector<std::string>{"airports"});
+        if (c.logged) {
+            EXPECT_NE(readFile(logPath).find(c.logged), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorn
