@@ -137,6 +137,9 @@ TEST_F(WorkerRunTest, NewSettingsRestartSkipsVersionCheckAndDatabase) {
     dbaseLoaded = false;
     startWorker();
     ASSERT_TRUE(reachedTrafficRun());
+    // The destination from the settings is set just after Re-read is enabled;
+    // once the stop is asked for, nothing more is logged.
+    ASSERT_TRUE(waitFor([&] { return logCount("New destination: EHAM") == 1; }));
     EXPECT_TRUE(gf_requestInstallPathRestart());
     EXPECT_EQ(finish(), kMsgStartWorker);
     EXPECT_TRUE(restartPending.load());
