@@ -1,8 +1,8 @@
 // libFuzzer target: arbitrary bytes as input\airports_p3d.xml, through the
 // reader every start-up runs, the destination box's lookup and the closest-
 // airport search, and as the park file whose nearest stand that search asks
-// for. A list that cannot be loaded is a user error (UserErrorException), as it
-// is for the program.
+// for, and as a link file that names a park file. A list that cannot be loaded
+// is a user error (UserErrorException), as it is for the program.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "airports/airports_list.h"
 #include "airports/closest_stand.h"
+#include "airports/park_file_sources.h"
 #include "core/panel/panel_requests.h"
 #include "core/paths.h"
 #include "core/user_error.h"
@@ -21,12 +22,16 @@ namespace {
 // Positions of the list's first airports that the closest-airport search starts from.
 constexpr size_t kSearchesPerInput = 8;
 const std::filesystem::path kParkFile = airportsFolder / "fuzz_park.xml";
+const std::filesystem::path kLinkFile = airportsFolder / "fuzz_link.txt";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::openLogOnce();
     fuzz::writeInput(airportsListPath, data, size);
     fuzz::writeInput(kParkFile, data, size);
+    fuzz::writeInput(kLinkFile, data, size);
+    std::string linked;
+    if (lf_readLinkFile(kLinkFile, linked)) (void)gf_safeFolderName(linked);
     gf_forgetAirports();
     try {
         (void)gf_readAirports(airportsListFile);
