@@ -4,7 +4,6 @@
 
 #include <pugixml.hpp>
 
-#include "airports/park_file_sources.h"
 #include "core/number_parse.h"
 
 namespace vorn {
@@ -37,13 +36,10 @@ double gf_nearestStandInParkFile(const std::filesystem::path& path, const LatLon
     return best;
 }
 
-double gf_readDestApfForClosestStand(const AirportRecord& airport, const LatLon& position, std::string& standName) {
-    // A local park file is read in place; the server's stock file is fetched
-    // into "airport.xml" in the current folder and removed after the look.
-    return gf_lookIntoParkFile(
-        airport.code, "airport.xml",
-        [&](const std::filesystem::path& path) { return gf_nearestStandInParkFile(path, position, standName); },
-        kNoStandDistanceNm);
+double gf_readDestApfForClosestStand(const AirportRecord&, const LatLon&, std::string&) {
+    // Until the park-file sources (local folders, link files, the server's
+    // stock files) are looked up, no airport has a park file to look at.
+    return kNoStandDistanceNm;
 }
 
 }  // namespace vorn

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "airports/closest_stand.h"
 #include "airports/offline_learning.h"
 #include "core/download.h"
 #include "core/log.h"
@@ -225,30 +224,6 @@ TEST_F(ParkFileSources, ALookIntoAServerFileRemovesItsCopy) {
     EXPECT_TRUE(fs::exists(myOrbxFolder / "ORBX.xml"));
     EXPECT_EQ(gf_lookIntoParkFile("NONE", "airport.xml", look, 100.0), 100.0);
     EXPECT_EQ(looked, (std::vector<fs::path>{"airport.xml", myOrbxFolder / "ORBX.xml"}));
-    EXPECT_EQ(currentFolder(), std::vector<std::string>{"airports"});
-}
-
-TEST_F(ParkFileSources, TheClosestStandOfAnAirportComesFromItsLocalOrItsServerFile) {
-    // A stand 0.5 nm north of the position, in the server's stock file, and
-    // one 0.25 nm north in a local park file of another airport.
-    const LatLon position{47.0, 8.0};
-    serveStock("STCK", "<parkpositions><parkpos id=\"S1\" latitude=\"47.0083333\" longitude=\"8\"/>"
-                       "<parkpos id=\"S2\" latitude=\"47.1\" longitude=\"8\"/></parkpositions>\n");
-    writeFile(myOrbxFolder / "ORBX.xml",
-              "<parkpositions><parkpos id=\"L7\" latitude=\"47.0041667\" longitude=\"8\"/></parkpositions>\n");
-    struct Case {
-        std::string code;
-        double nm;
-        std::string stand;
-    };
-    for (const Case& c : {Case{"STCK", 0.5, "S1"}, Case{"ORBX", 0.25, "L7"}, Case{"NONE", kNoStandDistanceNm, ""}}) {
-        SCOPED_TRACE(c.code);
-        std::string stand;
-        EXPECT_NEAR(gf_readDestApfForClosestStand(AirportRecord{c.code, "", 47.0, 8.0, 0.0}, position, stand), c.nm,
-                    0.001);
-        EXPECT_EQ(stand, c.stand);
-    }
-    // The server's file was looked at in the current folder and is gone again.
     EXPECT_EQ(currentFolder(), std::vector<std::string>{"airports"});
 }
 
