@@ -32,6 +32,9 @@ constexpr double kMinneapolisFeet = 841;
 constexpr double kClimbOnDescentFt = 50;
 // After touchdown it stays this close to the field (ft).
 constexpr double kAboveFieldAfterTouchdownFt = 100;
+// The first report played is 1,500 ft above the field (corrected for the QNH);
+// the aircraft is created while it is still well above it.
+constexpr double kCreatedAboveFieldFt = 300;
 // From the touchdown to the removal, at most (s): the roll-out and the pace of
 // the program's removals, the simulator's frames and the journal.
 constexpr double kTouchdownToRemovalSeconds = 60;
@@ -95,8 +98,10 @@ TEST_F(ReplayTrafficGuiTest, TheArrivalAtMinneapolisDescendsLandsRollsOutAndLeav
     const auto touchdown = std::find_if(placed.begin(), placed.end(), [](const Placed& p) { return p.onGround; });
     ASSERT_NE(touchdown, placed.end()) << "never on the ground";
     ASSERT_NE(touchdown, placed.begin());
-    // Down with its reports, never climbing on the way.
-    EXPECT_LT(touchdown->altitude, placed.front().altitude - 600);
+    // Created in the air, and down to the field with its reports, never
+    // climbing on the way.
+    EXPECT_GT(placed.front().altitude, kMinneapolisFeet + kCreatedAboveFieldFt);
+    EXPECT_NEAR(touchdown->altitude, kMinneapolisFeet, kAboveFieldAfterTouchdownFt);
     double lowest = placed.front().altitude;
     for (auto p = placed.begin(); p != touchdown; ++p) {
         lowest = std::min(lowest, p->altitude);
