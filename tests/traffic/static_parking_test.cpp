@@ -12,7 +12,7 @@
 #include "support/livery_records.h"
 #include "support/traffic_harness.h"
 #include "traffic/live_aircraft.h"
-#include "traffic/park_stands.h"
+#include "airports/park_stands.h"
 #include "traffic/static_parking.h"
 
 namespace vorn {
