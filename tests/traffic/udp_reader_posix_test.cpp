@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -24,17 +26,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A port that nothing uses right now.
-uint16_t lf_freePort() {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
+// Two distinct ports that nothing uses right now: both stay bound until
+// both are known, so the system cannot hand out the same one twice.
+std::pair<uint16_t, uint16_t> lf_freePorts() {
+    uint16_t ports[2]{};
+    int sockets[2]{};
+    for (int i = 0; i < 2; ++i) {
+        sockets[i] = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(sockets[i], reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(sockets[i], reinterpret_cast<sockaddr*>(&a), &n);
+        ports[i] = ntohs(a.sin_port);
+    }
+    for (const int s : sockets) ::close(s);
+    return {ports[0], ports[1]};
 }
 
 void lf_send(uint16_t port, const std::string& datagram) {
@@ -55,18 +63,27 @@ bool lf_waitFor(const std::function<bool()>& condition, std::chrono::millisecond
 TEST(UdpReaders, TrafficReaderQueuesWhileTheWorkerDrainsAndStopsOnItsFlag) {
     test::TrafficInputScope scope;
     const test::LogMark log;
-    const uint16_t trafficPort = lf_freePort(), qnhPort = lf_freePort();
+    const auto [trafficPort, qnhPort] = lf_freePorts();
     gf_resetReadersForRestart();
     gf_startQnhReader(qnhPort);
     gf_startTrafficReader(trafficPort);
     ASSERT_TRUE(lf_waitFor([&] { return log.text().find("Traffic Reader connected") != std::string::npos; }));
     ASSERT_TRUE(lf_waitFor([&] { return log.text().find("QNH Reader connected") != std::string::npos; }));
 
+    // The sender keeps at most kInFlight datagrams ahead of what the worker
+    // side has drained, so a slow reader (sanitizers, a loaded machine) never
+    // overflows the socket's receive buffer; the reader still queues while
+    // the worker drains.
     constexpr uint32_t kReports = 300;
+    constexpr uint32_t kInFlight = 40;
+    std::atomic<uint32_t> drained{0};
+    std::atomic<bool> senderGiveUp{false};
     std::thread sender([&] {
         for (uint32_t i = 0; i < kReports; ++i) {
+            if (i >= kInFlight &&
+                !lf_waitFor([&] { return senderGiveUp.load() || drained.load() + kInFlight > i; })) break;
+            if (senderGiveUp.load()) break;
             lf_send(trafficPort, test::datagramWith({{1, std::to_string(50000 + i)}}));
-            if (i % 20 == 0) std::this_thread::sleep_for(1ms);
         }
         lf_send(qnhPort, R"({"QNH":1001})");
     });
@@ -77,11 +94,12 @@ TEST(UdpReaders, TrafficReaderQueuesWhileTheWorkerDrainsAndStopsOnItsFlag) {
             ids.insert(incomingTraffic.front().id);
             incomingTraffic.pop_front();
         }
+        drained.store(static_cast<uint32_t>(ids.size()));
         return ids.size() == kReports;
     });
+    senderGiveUp.store(true);
     sender.join();
-    // Loopback may drop a datagram under load, but nearly all arrive.
-    EXPECT_TRUE(all || ids.size() > kReports * 9 / 10) << ids.size();
+    EXPECT_TRUE(all) << ids.size();
     EXPECT_TRUE(lf_waitFor([] { return currentQnh.load() == 1001; }));
 
     gf_stopReaders();
