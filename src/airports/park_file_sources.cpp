@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -31,6 +32,8 @@ constexpr std::string_view kLearnedThirdparty = "thirdparty";
 constexpr std::string_view kEncodedBlank = "%20";
 constexpr size_t kShortestLinkLine = 4;
 constexpr std::string_view kTrailingBlanks = " \t\r\n\v\f";
+// The scratch copy of a server file while it is read into memory.
+constexpr std::string_view kScratchSuffix = ".server";
 
 // The server's answers of this run: the file it sent, or none for "no".
 struct ServerAnswers {
@@ -44,13 +47,12 @@ ServerAnswers& lf_serverAnswers() {
 
 std::string lf_serverUrl(std::string_view name) { return gf_simDownloadsUrl() + std::string(name); }
 
-// Downloads the server's file into a scratch file of the current folder
-// (named like the file) and takes its bytes; the scratch file is removed.
+// Downloads the server's file into a scratch file of the current folder and
+// takes its bytes; the scratch file is removed. Its name is the whole server
+// name made safe, with a suffix of its own, so that it never meets a file of
+// the user's (a plain "LSZH.xml" would be overwritten and then removed).
 std::optional<std::string> lf_askServer(const std::string& name) {
-    const fs::path scratch =
-        gf_pathFromUtf8(gf_safeFolderName(name.substr(name.find_last_of('/') == std::string::npos
-                                                          ? 0
-                                                          : name.find_last_of('/') + 1)));
+    const fs::path scratch = gf_pathFromUtf8(gf_safeFolderName(name) + std::string(kScratchSuffix));
     TransferHandle handle;
     if (!gf_downloadUrlToFile(handle, lf_serverUrl(name), scratch, true, {}, kMainLoopDownloadLimits))
         return std::nullopt;
@@ -58,7 +60,10 @@ std::optional<std::string> lf_askServer(const std::string& name) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const bool read = !in.bad();
     in.close();
-    fs::remove(scratch);
+    std::error_code removeError;
+    fs::remove(scratch, removeError);
+    if (removeError)
+        gf_logLine(fmt::format("could not remove '{}': {}", gf_pathToUtf8(scratch), removeError.message()));
     if (!read) return std::nullopt;
     return bytes;
 }

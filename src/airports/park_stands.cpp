@@ -6,8 +6,7 @@ namespace vorn {
 namespace {
 
 // The nearest stand to a position counts within this distance (55 m).
-constexpr double kNearestStandNm = 0.029697624190064796;
-constexpr double kNmPerMetre = 0.0005399568034557236;  // 1 / 1852
+constexpr double kNearestStandNm = 55.0 * kNauticalMilesPerMeter;
 constexpr size_t kReservedNeighbours = 8;
 
 class NoParkAirport final : public StandService {
@@ -30,7 +29,7 @@ ParkStand gf_parkPosition(std::string name, std::vector<StandOption> options, co
     stand.options = std::move(options);
     stand.position = position;
     stand.headingRad = headingRad;
-    stand.radiusNm = radiusMetres * kNmPerMetre;
+    stand.radiusNm = radiusMetres * kNauticalMilesPerMeter;
     stand.cargo = cargo == 0;
     stand.ramp = ramp == 0;
     stand.heli = heli == 0;

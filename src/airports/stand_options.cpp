@@ -9,6 +9,7 @@
 
 #include "aircraft/dbase_regcodes.h"
 #include "aircraft/type_data.h"
+#include "core/geometry.h"
 #include "core/half_hour_set.h"
 #include "core/log.h"
 #include "core/time_text.h"
@@ -16,7 +17,7 @@
 namespace vorn {
 namespace {
 
-constexpr double kMetresToNm = 1.0 / 1852.0;
+constexpr double kMetresToNm = kNauticalMilesPerMeter;
 // A stand fits an aircraft this much larger than its radius.
 constexpr double kFitMarginNm = 1.8 * kMetresToNm;
 // Size steps of the fit: small aircraft up to the limit (compared as the

@@ -21,6 +21,7 @@ inline constexpr double kEarthDiameterNm = 6875.493541569878;
 inline constexpr double kPerEarthRadiusFt = 4.787404208238998e-8;
 // Lengths of one nautical mile.
 inline constexpr double kMetersPerNauticalMile = 1852.0;
+inline constexpr double kNauticalMilesPerMeter = 1.0 / kMetersPerNauticalMile;
 inline constexpr double kFeetPerNauticalMile = 6076.11549;
 // Metres per degree of latitude on the ground path.
 inline constexpr double kGroundMetresPerDegree = 111132.95;

@@ -45,6 +45,8 @@ constexpr double kGearUpAglFt = 2400.0, kFlapsOneAglFt = 2000.0;
 constexpr double kThrottleBackFpm = -250.0, kThrottleDownFpm = 400.0, kFlapsLevelFpm = 100.0;
 constexpr double kClimbOutFpm = 600.0, kApproachFpm = -250.0;
 constexpr double kApproachNm = 10.0;
+// Beyond kApproachNm no ground report is mirrored.
+static_assert(kApproachNm >= kGroundReportRadiusNm);
 // Roll step: throttle by ground speed (kt) on a slow take-off roll.
 constexpr double kSlowRollFrontKt = 25.0, kSlowRollNextKt = 30.0;
 constexpr double kRollIdleFrontKt = 15.0, kRollIdleNextKt = 20.0;
@@ -236,9 +238,9 @@ void lf_lowConfig(LiveAc& ac) {
     if (ac.landing) return;
     if (near) {
         gf_approachConfig(ac);
-    } else if (!gf_groundReportsMirrored({ac.lat, ac.lon}) && ac.flapsIndex != kFlapsFull) {
-        // Descending low where nothing follows it on the ground: it looks
-        // like an approach, and follows its reports down.
+    } else if (ac.flapsIndex != kFlapsFull) {
+        // Descending low away from the park airport, where nothing follows it
+        // on the ground: it looks like an approach, and follows its reports down.
         gf_setThrottle(ac, gf_isRotorcraft(ac) ? kThrottleFull : kThrottleApproach);
         gf_setFlaps(ac, kFlapsFull);
         lf_gear(ac, 1);

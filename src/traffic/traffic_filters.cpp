@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kHighAltitudeFt = 14000.0;
 constexpr double kAlwaysGroundSpeedKt = 35.0;
-constexpr double kGroundReportRadiusNm = 5.0;
 
 }  // namespace
 

@@ -19,8 +19,10 @@ bool lf_isSpecialTypeCode(std::string_view type);
 // The ground test on altitude (feet) and ground speed (knots), against the
 // park airport's elevation (kNoParkAirportElevationFt when none is set).
 bool gf_isOnGround(double altitudeFt, double groundSpeedKt, std::optional<double> referenceElevationFt);
+// Ground reports are mirrored within this distance of the park airport (nautical miles).
+inline constexpr double kGroundReportRadiusNm = 5.0;
 // Ground reports at the position are mirrored: a park airport is set and lies
-// within 5 nm. Ground traffic anywhere else is never mirrored.
+// within kGroundReportRadiusNm. Ground traffic anywhere else is never mirrored.
 bool gf_groundReportsMirrored(LatLon position);
 
 }  // namespace vorn

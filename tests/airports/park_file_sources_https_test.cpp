@@ -209,6 +209,16 @@ TEST_F(ParkFileSources, TheServerIsAskedOncePerRunAndItsFileIsKept) {
     EXPECT_FALSE(lf_stockFileOnServer("KEPT"));
 }
 
+TEST_F(ParkFileSources, AskingTheServerLeavesTheUsersFilesOfTheSameNameAlone) {
+    serveStock("LSZH", lf_stockFile(""));
+    writeFile("LSZH.xml", "the user's own file");
+    writeFile("archive_stock_LSZH.xml", "another of the user's files");
+    EXPECT_TRUE(lf_stockFileOnServer("LSZH"));
+    EXPECT_EQ(readFile("LSZH.xml"), "the user's own file");
+    EXPECT_EQ(readFile("archive_stock_LSZH.xml"), "another of the user's files");
+    EXPECT_EQ(currentFolder(), (std::vector<std::string>{"LSZH.xml", "airports", "archive_stock_LSZH.xml"}));
+}
+
 TEST_F(ParkFileSources, ALookIntoAServerFileRemovesItsCopy) {
     serveStock("STCK", lf_stockFile(""));
     writeFile(myOrbxFolder / "ORBX.xml", "local");
