@@ -10,9 +10,9 @@ if(CORVANE_WINDOWS)
     message(FATAL_ERROR "No cross-built libraries in ${p}: run tools/setup first")
   endif()
   target_include_directories(corvane_deps SYSTEM INTERFACE ${p}/include)
-  target_compile_definitions(corvane_deps INTERFACE FMT_HEADER_ONLY SODIUM_STATIC CURL_STATICLIB)
+  target_compile_definitions(corvane_deps INTERFACE SODIUM_STATIC CURL_STATICLIB)
   target_link_libraries(corvane_deps INTERFACE
-    ${p}/lib/libpugixml.a ${p}/lib/libcurl.a ${p}/lib/libsodium.a
+    ${p}/lib/libpugixml.a ${p}/lib/libfmt.a ${p}/lib/libcurl.a ${p}/lib/libsodium.a
     ws2_32 crypt32 bcrypt secur32 advapi32 normaliz iphlpapi Threads::Threads)
   target_link_libraries(corvane_gtest INTERFACE ${p}/lib/libgmock.a ${p}/lib/libgtest.a)
 else()
@@ -24,7 +24,7 @@ else()
   pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
   find_package(GTest REQUIRED)
   target_link_libraries(corvane_deps INTERFACE
-    pugixml::pugixml nlohmann_json::nlohmann_json fmt::fmt-header-only CURL::libcurl PkgConfig::SODIUM
+    pugixml::pugixml nlohmann_json::nlohmann_json fmt::fmt CURL::libcurl PkgConfig::SODIUM
     Threads::Threads)
   target_link_libraries(corvane_gtest INTERFACE GTest::gmock GTest::gtest)
 endif()

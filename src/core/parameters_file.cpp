@@ -74,7 +74,7 @@ bool lf_saveFile(const pugi::xml_document& document, const fs::path& path) {
 }
 
 pugi::xml_node lf_findEntry(const pugi::xml_document& document, std::string_view key) {
-    return document.select_node(fmt::format("/{}/{}[@name='{}']", kRootName, kEntryName, key).c_str()).node();
+    return document.select_node(fmt::format("/{}/{}[@{}='{}']", kRootName, kEntryName, kNameAttribute, key).c_str()).node();
 }
 
 // Sets the value of a found entry, adding the attribute when the entry has none.

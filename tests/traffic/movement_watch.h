@@ -66,6 +66,8 @@ public:
             tracks_[static_cast<uint32_t>(std::stoul(f[1]))].push_back(
                 {e.offset, std::stod(f[2]), std::stod(f[3]), std::stod(f[4])});
         }
+        for (auto& [id, track] : tracks_)
+            std::stable_sort(track.begin(), track.end(), [](const Reported& a, const Reported& b) { return a.t < b.t; });
     }
 
     // The reported position and altitude (as sent, ft) at time t (s, linear between reports).
@@ -74,15 +76,16 @@ public:
         if (it == tracks_.end() || it->second.empty()) return std::nullopt;
         const auto& r = it->second;
         if (t < r.front().t || t > r.back().t) return std::nullopt;
-        for (size_t i = 1; i < r.size(); ++i) {
-            if (t > r[i].t) continue;
-            const double span = r[i].t - r[i - 1].t;
-            const double f = span > 0 ? (t - r[i - 1].t) / span : 1.0;
-            const auto at = [&](double a, double b) { return a + (b - a) * f; };
-            return Reported{t, at(r[i - 1].lat, r[i].lat), at(r[i - 1].lon, r[i].lon),
-                            at(r[i - 1].altitude, r[i].altitude)};
-        }
-        return r.back();
+        // The reports are in time order: the first one at or after t, past the first.
+        const auto next = std::lower_bound(r.begin() + 1, r.end(), t,
+                                           [](const Reported& a, double time) { return a.t < time; });
+        if (next == r.end()) return r.back();
+        const Reported& b = *next;
+        const Reported& a = *(next - 1);
+        const double span = b.t - a.t;
+        const double f = span > 0 ? (t - a.t) / span : 1.0;
+        const auto at = [&](double x, double y) { return x + (y - x) * f; };
+        return Reported{t, at(a.lat, b.lat), at(a.lon, b.lon), at(a.altitude, b.altitude)};
     }
 
     // Checks the trailing of the reported track on these aircraft.

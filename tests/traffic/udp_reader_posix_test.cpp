@@ -63,7 +63,8 @@ bool lf_waitFor(const std::function<bool()>& condition, std::chrono::millisecond
 TEST(UdpReaders, TrafficReaderQueuesWhileTheWorkerDrainsAndStopsOnItsFlag) {
     test::TrafficInputScope scope;
     const test::LogMark log;
-    const auto [trafficPort, qnhPort] = lf_freePorts();
+    const auto ports = lf_freePorts();
+    const uint16_t trafficPort = ports.first, qnhPort = ports.second;
     gf_resetReadersForRestart();
     gf_startQnhReader(qnhPort);
     gf_startTrafficReader(trafficPort);

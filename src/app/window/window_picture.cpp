@@ -24,9 +24,6 @@ constexpr int kRightValuesX = 642;
 // Statistics columns; the second row is 28 pixels below the first.
 constexpr int kStatisticsRowGap = 28;
 
-// Check-box labels sit this far right of their box.
-constexpr int kCheckLabelOffset = 20;
-
 constexpr int kRenewalMinutesShownMax = 19;
 
 Colour lf_yellowWhen(bool on) { return on ? kYellow : kBlack; }
