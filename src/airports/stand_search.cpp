@@ -136,12 +136,6 @@ void lf_collectCandidates(std::vector<ParkStand>& stands, const AircraftData& ac
     }
 }
 
-// A uniform shuffle with the thread's engine; nothing when RANDOM is off.
-template <typename T>
-void lf_shuffle(std::vector<T>& list) {
-    for (size_t i = list.size(); i > 1; --i) std::swap(list[i - 1], list[gf_randomIndex(i)]);
-}
-
 }  // namespace
 
 ParkStand* AirportStandService::findStandNear(const LatLon& position, const AircraftData& ac, double searchNm,
@@ -191,7 +185,7 @@ ParkStand* AirportStandService::chooseStand(int64_t slot, const AircraftData& ac
         if (!retry || stands_.size() > kRetryStandLimit) return nullptr;
         return chooseStand(gf_slotsAfter(slot, 1), ac, false);
     }
-    lf_shuffle(candidates);
+    gf_shuffleItems(candidates);
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.matched != b.matched ? a.matched > b.matched : a.score < b.score;
     });
