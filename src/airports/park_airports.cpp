@@ -12,9 +12,9 @@ std::string gf_userReservedStand() { return {}; }
 bool gf_checkReservedStand(bool, std::string&) { return false; }
 bool gf_staticParkingBusy() { return false; }
 void gf_setStaticParkingBusy() {}
+void gf_clearStaticParkingBusy() {}
 bool gf_staticParkingOn() { return false; }
 bool gf_parkAirportHasStands() { return false; }
-void gf_adjustParking() {}
 void gf_putParkAirportFirst(std::string_view, const LatLon&) {}
 
 }  // namespace vorn

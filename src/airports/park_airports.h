@@ -28,12 +28,11 @@ bool gf_checkReservedStand(bool reread, std::string& message);
 // The static parking is being computed.
 bool gf_staticParkingBusy();
 void gf_setStaticParkingBusy();
+void gf_clearStaticParkingBusy();
 // Static parking is switched on.
 bool gf_staticParkingOn();
 // A park airport is set and has stands.
 bool gf_parkAirportHasStands();
-// The renewal of the static parked aircraft.
-void gf_adjustParking();
 // Puts an airport first in the park-airport list (a new destination).
 void gf_putParkAirportFirst(std::string_view code, const LatLon& position);
 

@@ -1,12 +1,11 @@
 #include "airports/park_stands.h"
 
+#include "airports/nearest_stand.h"
 #include "airports/stand_options.h"
 
 namespace vorn {
 namespace {
 
-// The nearest stand to a position counts within this distance (55 m).
-constexpr double kNearestStandNm = 55.0 * kNauticalMilesPerMeter;
 constexpr size_t kReservedNeighbours = 8;
 
 class NoParkAirport final : public StandService {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "airports/nearest_stand.h"
 #include "airports/stand_options.h"
+#include "airports/static_count.h"
 #include "core/half_hour_set.h"
 #include "core/time_text.h"
 
@@ -33,11 +35,28 @@ void AirportStandService::setStands(std::vector<ParkStand> stands) {
     stands_ = std::move(stands);
     for (size_t i = 0; i < stands_.size(); ++i) stands_[i].id = static_cast<uint32_t>(i + 1);
     loaded_ = true;
+    publishStands();
 }
 
 void AirportStandService::clearStands() {
     stands_.clear();
+    candidates_.clear();
     loaded_ = false;
+    publishStands();
+}
+
+int32_t AirportStandService::maxParkedAircraft() {
+    return loaded_ && !stands_.empty() ? gf_wantedStatic(stands_.size()).count : 0;
+}
+
+void AirportStandService::publishStands() { gf_publishStandPlaces(loaded_ ? &stands_ : nullptr); }
+
+AirportStandService::~AirportStandService() {
+    if (loaded_) gf_publishStandPlaces(nullptr);
+}
+
+std::string AirportStandService::nearestStand(const LatLon& position) {
+    return gf_nearestStand(position.lat, position.lon);
 }
 
 }  // namespace vorn

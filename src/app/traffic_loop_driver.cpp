@@ -4,6 +4,7 @@
 #include "app/auto_range.h"
 #include "app/loop_driver.h"
 #include "traffic/live_traffic.h"
+#include "traffic/static_calculation.h"
 #include "traffic/tcp_link.h"
 #include "traffic/udp_readers.h"
 

@@ -29,6 +29,8 @@ void gf_shuffle(std::vector<std::string>& list) {
     std::shuffle(list.begin(), list.end(), lf_engine());
 }
 
+bool gf_randomOn() { return RANDOM.value.load(); }
+
 void gf_seedRandom(uint32_t seed) { lf_engine().seed(seed); }
 
 double gf_jitter(double value, double percent) {

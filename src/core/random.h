@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -13,6 +14,14 @@ namespace vorn {
 size_t gf_randomIndex(size_t n);
 // Shuffles the list when RANDOM is on and it has two or more entries.
 void gf_shuffle(std::vector<std::string>& list);
+// The setting RANDOM: random choices are made.
+bool gf_randomOn();
+// The same uniform shuffle for a list of any kind.
+template <typename T>
+void gf_shuffleItems(std::vector<T>& list) {
+    if (!gf_randomOn()) return;
+    for (size_t i = list.size(); i > 1; --i) std::swap(list[i - 1], list[gf_randomIndex(i)]);
+}
 // value plus or minus value x percent / 100 (the lowest bit of one engine
 // output picks the sign; 1 = minus); the value itself when percent <= 0.
 // Not switched off by RANDOM.

@@ -275,7 +275,8 @@ void lf_onUserPosition(const RecvSimObjectData& d) {
     }
     lastUserFix = fix;
 
-    const std::string stand = gf_nearestStand(fix.lat, fix.lon);
+    // Only the user aircraft on the ground stands at a stand.
+    const std::string stand = userOnGround.load() ? gf_nearestStand(fix.lat, fix.lon) : std::string();
     if (stand != lastUserStand) {
         mainWindow.userStandText.set(stand);
         lf_repaintPanel();
@@ -379,6 +380,7 @@ void lf_rememberUserStand() {
     if (!userDataValid.load()) return;
     const UserAircraftData data = latestUserData;  // written on this thread only
     if (data.groundSpeed > kStandingKnots) return;
+    if (!userOnGround.load()) return;
     const std::string stand = gf_nearestStand(data.latitude, data.longitude);
     if (stand.empty()) return;
     const auto first = gf_firstParkAirportIfCurrent();

@@ -5,6 +5,7 @@
 #include "traffic/conflicts.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lookups.h"
+#include "traffic/static_stand_search.h"
 #include "traffic/traffic_driver.h"
 #include "traffic/udp_readers.h"
 
@@ -71,8 +72,7 @@ AircraftCounts gf_aircraftCounts() {
         if (ac.status != LiveAcStatus::active) continue;
         (ac.phase == LiveAcPhase::parked ? c.parkedLive : c.movingLive)++;
     }
-    for (const StaticAc& ac : liveTraffic.staticAircraft)
-        if (ac.status == LiveAcStatus::active || ac.status == LiveAcStatus::removingfromsim) ++c.staticParked;
+    c.staticParked = gf_countStaticParked(true);
     return c;
 }
 
