@@ -1,6 +1,7 @@
 #include "airports/learned_settings.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -19,6 +20,8 @@ namespace vorn {
 namespace {
 
 constexpr int32_t kNoMaximum = -1;
+// The choices a learned MAX_LIVE is rounded up to.
+constexpr std::array<int32_t, 5> kLearnedMaxLiveChoices{10, 25, 50, 75, 100};
 constexpr int32_t kMinPercentage = 0;
 constexpr int32_t kMaxPercentage = 100;
 constexpr float kHoursPerHalfHour = 0.5f;
@@ -43,12 +46,10 @@ void lf_setRange(int32_t clampedTo, double nm) {
 }  // namespace
 
 int32_t lf_maxLiveChoice(int32_t maxLive) {
-    if (maxLive == -1) return 500;
-    if (maxLive < 25) return 10;
-    if (maxLive < 50) return 25;
-    if (maxLive < 75) return 50;
-    if (maxLive < 100) return 75;
-    return 100;
+    if (maxLive == kNoMaximum) return kMaxAircraftDefault;
+    for (const int32_t choice : kLearnedMaxLiveChoices)
+        if (maxLive <= choice) return choice;
+    return kLearnedMaxLiveChoices.back();
 }
 
 LearnedSettings lf_readLearnedSettings(const pugi::xml_document& document) {

@@ -22,8 +22,9 @@ LearnedSettings lf_readLearnedSettings(const pugi::xml_document& document);
 // maximum); LATERAL_RANGE is snapped to a RANGE choice; parking_percentage is
 // clamped to 0..100 (absent: 30); MAX_FIT sets MAX_FIT_FL.
 void lf_applyLearnedSettings(const LearnedSettings& settings);
-// MAX_LIVE_SEL's choice for a learned MAX_LIVE: -1 gives 500; below 25 gives
-// 10, below 50 25, below 75 50, below 100 75, else 100.
+// MAX_LIVE_SEL's choice for a learned MAX_LIVE: -1 gives 500; any other value
+// the smallest of 10, 25, 50, 75 and 100 that is not below it (30 gives 50),
+// 100 above that.
 int32_t lf_maxLiveChoice(int32_t maxLive);
 
 }  // namespace vorn
