@@ -9,6 +9,7 @@
 #include "airports/learned_park_file.h"
 #include "airports/park_file.h"
 #include "airports/park_file_sources.h"
+#include "core/file_replace.h"
 #include "core/number_text.h"
 #include "core/panel/panel_requests.h"
 #include "core/panel/panel_state.h"
@@ -67,6 +68,7 @@ bool gf_saveApf(std::string_view code, std::vector<ParkStand>& stands) {
     if (!path.empty()) {
         const fs::path folder = path.parent_path();
         if (!fs::exists(folder)) fs::create_directories(folder);
+        gf_removeStaleTempFiles(path);
         gf_setSimFamily(kMetaP3dKey);
         saved = gf_writeApf(data, path, kApfLearned);
     }
