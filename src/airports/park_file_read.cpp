@@ -61,6 +61,8 @@ std::string lf_finishRead(std::string_view code, const std::string& name, ParkFi
     lf_logValue("quality factor", qualityText);
     lf_logValue("RT traffic week", fmt::format("{}", rtTrafficWeek));
 
+    if (&info != &parkFileInfo) parkFileInfo = info;
+    if (&quality != &parkQuality) parkQuality = quality;
     mainWindow.parkAirportText2.set(info.publisher);
     mainWindow.hoursFlag.store(parkFileHandmade);
     mainWindow.qualityText.set(qualityText);

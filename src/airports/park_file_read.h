@@ -19,8 +19,10 @@ inline constexpr std::string_view kDownloadedParkFile = "park_airport.xml";
 // name (gf_findParkFile). Fills info and quality, sets parkFileName,
 // rtTrafficWeek, parkFileHandmade, parkAirportLoaded and the panel values,
 // clears learnSoftSuspended. Empty on success, else the message of the first
-// failure; other standard exceptions give "gf_readApf: {what}". A file without
-// "altitude" throws UserErrorException 65, a repeated stand id 94.
+// failure. What it read is also kept in parkFileInfo and parkQuality, for
+// the save of what is learned. Other standard exceptions give
+// "gf_readApf: {what}". A file without "altitude" throws
+// UserErrorException 65, a repeated stand id 94.
 std::string gf_readApf(std::string_view code, const std::string& name, ParkFileInfo& info, QualityFactors& quality,
                        std::vector<ParkStand>& stands);
 
