@@ -18,7 +18,6 @@
 #include "core/log.h"
 #include "core/panel/status_line.h"
 #include "core/paths.h"
-#include "core/xml_meta.h"
 
 namespace vorn {
 
@@ -227,11 +226,7 @@ bool lf_readLearned(const fs::path& path, const ParkFileInfo& info, std::vector<
             return false;
         }
         gf_logLine(fmt::format("Read from learned airport file: '{}'", file));
-        MetaEntry author{std::string(kMetaAuthorKey), {}};
-        MetaEntry date{std::string(kMetaDateKey), {}};
-        MetaEntry version{std::string(kMetaVersionKey), {}};
-        if (!gf_readMetaInfo(document, author) || !gf_readMetaInfo(document, date) ||
-            !gf_readMetaInfo(document, version)) {
+        if (!lf_hasParkFileMeta(document)) {
             lf_keepUnusedLearnedFile(path);
             gf_logMarked(fmt::format("{} has no complete meta block: not used, saved as *.0.xml", file));
             return false;

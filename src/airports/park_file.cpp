@@ -123,6 +123,13 @@ std::optional<std::string> lf_apfStringParameter(const pugi::xml_document& docum
     return std::string(value.as_string());
 }
 
+bool lf_hasParkFileMeta(const pugi::xml_document& document) {
+    MetaEntry author{std::string(kMetaAuthorKey), {}};
+    MetaEntry date{std::string(kMetaDateKey), {}};
+    MetaEntry version{std::string(kMetaVersionKey), {}};
+    return gf_readMetaInfo(document, author) && gf_readMetaInfo(document, date) && gf_readMetaInfo(document, version);
+}
+
 OptionIdentity lf_readOptionIdentity(const pugi::xml_node& opt) {
     OptionIdentity identity;
     const std::string_view cs = opt.attribute("cs").as_string();

@@ -50,6 +50,10 @@ std::optional<bool> lf_apfBoolParameter(const pugi::xml_document& document, std:
 std::optional<int32_t> lf_apfIntParameter(const pugi::xml_document& document, std::string_view name);
 std::optional<std::string> lf_apfStringParameter(const pugi::xml_document& document, std::string_view name);
 
+// The meta block has the entries "author", "date" and "version" (their
+// values play no part); a park file without them is refused.
+bool lf_hasParkFileMeta(const pugi::xml_document& document);
+
 // --- stands ----------------------------------------------------------------------------
 struct OptionIdentity {
     std::string callsign, coupledCallsign, airline, type;

@@ -18,7 +18,6 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/user_error.h"
-#include "core/xml_meta.h"
 
 namespace vorn {
 
@@ -94,11 +93,7 @@ std::string gf_readApf(std::string_view code, const std::string& name, ParkFileI
         pugi::xml_document document;
         if (!document.load_file(local.c_str()))
             return fmt::format("{}: could not load file: {}", name, gf_pathToUtf8(local));
-        MetaEntry author{std::string(kMetaAuthorKey), {}};
-        MetaEntry date{std::string(kMetaDateKey), {}};
-        MetaEntry version{std::string(kMetaVersionKey), {}};
-        if (!gf_readMetaInfo(document, author) || !gf_readMetaInfo(document, date) ||
-            !gf_readMetaInfo(document, version))
+        if (!lf_hasParkFileMeta(document))
             return fmt::format("{}: refused to load (copyright)", name);
 
         rtTrafficWeek = lf_apfIntParameter(document, "RT_traffic_week").value_or(0);
