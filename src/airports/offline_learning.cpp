@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "airports/park_file.h"
 #include "airports/park_file_sources.h"
 #include "core/download.h"
 #include "core/log.h"
@@ -13,12 +14,6 @@
 namespace vorn {
 
 namespace fs = std::filesystem;
-
-std::optional<int32_t> lf_apfIntParameter(const pugi::xml_document& document, std::string_view name) {
-    for (const pugi::xml_node& parameter : document.child("parameters").children("parameter"))
-        if (name == parameter.attribute("name").value()) return parameter.attribute("value").as_int();
-    return std::nullopt;
-}
 
 bool lf_suitableForOfflineLearning(std::string_view code) {
     const std::string name = gf_stockParkFileName(code);

@@ -1,19 +1,13 @@
 #pragma once
 // Whether an airport's stock park file carries enough live-traffic statistics
 // to learn from offline.
-#include <optional>
+#include <cstdint>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 namespace vorn {
 
 // Live traffic of more than this many weeks makes a stock file fit for offline learning.
 inline constexpr int32_t kOfflineLearningMinWeeks = 27;
-
-// The integer value of the park file's first parameter of that name; none
-// when the file has no such parameter, 0 when it has no number.
-std::optional<int32_t> lf_apfIntParameter(const pugi::xml_document& document, std::string_view name);
 
 // Downloads the airport's stock park file to code + ".xml" in the current
 // folder and removes it again: suitable when it holds a quality value and a

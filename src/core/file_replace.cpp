@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
+#include "core/paths.h"
 #include "core/process_id.h"
 
 namespace vorn {
@@ -17,6 +20,41 @@ fs::path gf_tempPathBeside(const fs::path& path) {
     fs::path temp = path;
     temp += fmt::format(".{}-{}.tmp", gf_processId(), counter.fetch_add(1));
     return temp;
+}
+
+namespace {
+
+// "<digits>-<digits>.tmp": the part gf_tempPathBeside adds after the name and a dot.
+bool lf_tempSuffix(std::string_view rest) {
+    constexpr std::string_view kTmp = ".tmp";
+    if (rest.size() <= kTmp.size() || rest.substr(rest.size() - kTmp.size()) != kTmp) return false;
+    rest.remove_suffix(kTmp.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return false;
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (i != dash && (rest[i] < '0' || rest[i] > '9')) return false;
+    return true;
+}
+
+}  // namespace
+
+int gf_removeStaleTempFiles(const fs::path& path) noexcept {
+    int removed = 0;
+    try {
+        const std::string prefix = gf_pathToUtf8(path.filename()) + ".";
+        const std::string own = fmt::format("{}{}-", prefix, gf_processId());
+        std::error_code error;
+        const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = gf_pathToUtf8(it->path().filename());
+            if (name.rfind(prefix, 0) != 0 || name.rfind(own, 0) == 0) continue;
+            if (!lf_tempSuffix(std::string_view(name).substr(prefix.size()))) continue;
+            std::error_code ignored;
+            if (fs::remove(it->path(), ignored)) ++removed;
+        }
+    } catch (...) {
+    }
+    return removed;
 }
 
 void gf_writeFileAtomic(const fs::path& path, std::string_view bytes) {

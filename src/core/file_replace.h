@@ -18,6 +18,10 @@ void gf_replaceFile(const std::filesystem::path& from, const std::filesystem::pa
 
 // A temporary name beside path, unique to this process and call.
 std::filesystem::path gf_tempPathBeside(const std::filesystem::path& path);
+// Removes the temporary files beside path that other processes left (a
+// process killed while it wrote path); this process's own stay. Never
+// throws; a file that cannot be removed stays. The number removed.
+int gf_removeStaleTempFiles(const std::filesystem::path& path) noexcept;
 
 // Writes bytes to a temporary file beside path, flushes it to disk and then
 // replaces path with it. On failure path is untouched and no temporary file

@@ -10,12 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "airports/learned_park_save.h"
 #include "airports/offline_learning.h"
+#include "airports/park_file.h"
+#include "airports/park_file_read.h"
 #include "core/download.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "support/files.h"
 #include "support/https_server.h"
+#include "support/park_files.h"
+#include "support/stands.h"
 
 namespace vorn {
 namespace {
@@ -207,6 +212,25 @@ TEST_F(ParkFileSources, TheServerIsAskedOncePerRunAndItsFileIsKept) {
     gf_forgetServerAnswers();  // a new run
     EXPECT_TRUE(lf_stockFileOnServer("GONE"));
     EXPECT_FALSE(lf_stockFileOnServer("KEPT"));
+}
+
+TEST_F(ParkFileSources, AStockFileIsDownloadedOnceForTheLookupAndTheReadAndWhatIsLearnedComesBack) {
+    serveStock("LSZK", test::apfText(test::apfHeader("stock"),
+                                     "<parkpos id=\"A1\" latitude=\"47.25\" longitude=\"8.5\" radius=\"20\"/>"));
+    const std::string name = gf_findParkFile("LSZK");
+    ASSERT_EQ(name, "archive/stock/LSZK.xml");
+    fs::remove(serverFolder / "archive" / "stock" / "LSZK.xml");
+    parkFileHandmade = false;
+    std::vector<ParkStand> stands;
+    ASSERT_EQ(gf_readApf("LSZK", name, parkFileInfo, parkQuality, stands), "");
+    ASSERT_EQ(stands.size(), 1u);
+    stands[0].options.push_back(test::optionOf("HBNEW", 3, {7}, 1));
+    ASSERT_TRUE(gf_saveApf("LSZK", stands));
+    EXPECT_TRUE(fs::exists(learnedFolder / "stock" / "LSZK.xml"));
+    stands.clear();
+    ASSERT_EQ(gf_readApf("LSZK", name, parkFileInfo, parkQuality, stands), "");
+    ASSERT_EQ(stands.at(0).options.size(), 1u);
+    EXPECT_EQ(stands[0].options[0].key, "HBNEW");
 }
 
 TEST_F(ParkFileSources, AskingTheServerLeavesTheUsersFilesOfTheSameNameAlone) {

@@ -1,0 +1,284 @@
+#include "airports/learned_park_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <gsl/narrow>
+#include <pugixml.hpp>
+
+#include "airports/learned_settings.h"
+#include "airports/park_file.h"
+#include "airports/stand_options.h"
+#include "core/file_replace.h"
+#include "core/log.h"
+#include "core/panel/status_line.h"
+#include "core/paths.h"
+
+namespace vorn {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kNoPositionDegrees = 0.0001;
+constexpr double kLargeStandNm = 7.0;
+constexpr double kHugeStandNm = 10.0;
+constexpr double kSmallStandWeight = 0.3;
+constexpr double kLargeStandWeight = 1.5;
+constexpr double kHugeStandWeight = 1.0;
+constexpr int64_t kPointsPerOption = 20;
+constexpr int64_t kMaxOptionPoints = 4000;
+constexpr int64_t kPointsForOptions = 10000;
+constexpr int64_t kPointsPerWeekday = 100;
+constexpr int64_t kPointsPerHalfHour = 2;
+constexpr int64_t kMaxCountedHalfHours = 600;
+constexpr double kScoreToRating = 0.00625;
+constexpr int32_t kMaxRating = 100;
+
+// A manual stand of a learned file: made by hand at the airport.
+struct ManualStand {
+    std::string id;
+    bool missesAttributes = false;  // no position or no radius
+    std::optional<ParkStand> stand;
+};
+
+struct LearnedItem {
+    bool manual = false;
+    ManualStand manualStand;
+    LearnedStand learned;
+};
+
+// A learned file read whole and checked.
+struct LearnedRecord {
+    std::string airportName;
+    LearnedSettings settings;
+    std::optional<bool> handmade;
+    std::vector<ParkStand> handmadeStands;
+    std::vector<LearnedItem> items;
+};
+
+std::optional<LearnedItem> lf_readLearnedItem(const pugi::xml_node& parkpos, std::string_view file) {
+    LearnedItem item;
+    const std::string id = parkpos.attribute("id").as_string();
+    if (parkpos.attribute("manual").as_bool()) {
+        item.manual = true;
+        item.manualStand.id = id;
+        const double lat = parkpos.attribute("latitude").as_double();
+        const double lon = parkpos.attribute("longitude").as_double();
+        item.manualStand.missesAttributes =
+            (std::fabs(lat) <= kNoPositionDegrees && std::fabs(lon) <= kNoPositionDegrees) ||
+            parkpos.attribute("radius").as_double() == 0.0;
+        std::vector<ParkStand> read;
+        if (!item.manualStand.missesAttributes && lf_readParkpos(parkpos, id, 0, read, file))
+            item.manualStand.stand = std::move(read.front());
+        return item;
+    }
+    LearnedStand& learned = item.learned;
+    learned.id = id;
+    learned.radiusChange = parkpos.attribute("radius_change").as_bool();
+    if (learned.radiusChange) {
+        const double radius = parkpos.attribute("radius").as_double();
+        if (!gf_standRadiusUsable(radius)) {
+            gf_logMarked(fmt::format("{}: stand '{}': stand skipped: radius {} m outside (0, {}]", file, id, radius,
+                                     kMaxStandRadiusMetres));
+            return std::nullopt;
+        }
+        learned.radiusNm = radius * kNauticalMilesPerMeter;
+    }
+    learned.cargoChange = parkpos.attribute("cargo_change").as_bool();
+    learned.cargo = parkpos.attribute("cargo").as_bool();
+    for (const pugi::xml_node opt : parkpos.children("opt"))
+        if (std::optional<StandOption> option = lf_readOption(opt, 0, 0, file, id))
+            learned.options.push_back(std::move(*option));
+    return item;
+}
+
+// Reads everything the merge needs; throws for a repeated id of a handmade file.
+LearnedRecord lf_readLearnedRecord(const pugi::xml_document& document, std::string_view file) {
+    LearnedRecord record;
+    record.airportName = lf_apfStringParameter(document, "airport_name").value_or(std::string());
+    record.settings = lf_readLearnedSettings(document);
+    record.handmade = lf_apfBoolParameter(document, "handmade");
+    if (record.handmade) {
+        lf_readParkpositions(document, 1, record.handmadeStands, file);
+        return record;
+    }
+    for (const pugi::xml_node parkpos : document.child("parkpositions").children("parkpos"))
+        if (std::optional<LearnedItem> item = lf_readLearnedItem(parkpos, file)) record.items.push_back(std::move(*item));
+    return record;
+}
+
+bool lf_hasStandNamed(const std::vector<ParkStand>& stands, const std::string& name) {
+    for (const ParkStand& s : stands)
+        if (s.name == name) return true;
+    return false;
+}
+
+void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std::vector<ParkStand>& stands,
+                           bool& handmade, std::string_view file) {
+    if (record.airportName != info.airportName)
+        gf_setStatusLine(fmt::format("Warning: learned file airport name: '{}' differs from archived file airport "
+                                     "name: '{}'",
+                                     record.airportName, info.airportName),
+                         true);
+    lf_applyLearnedSettings(record.settings);
+    if (record.handmade) {
+        handmade = true;
+        stands = std::move(record.handmadeStands);
+        gf_logIndented(fmt::format("{:24}: {}", "handmade", *record.handmade ? "true" : "false"));
+        return;
+    }
+    handmade = false;
+    for (LearnedItem& item : record.items) {
+        if (item.manual) {
+            ManualStand& m = item.manualStand;
+            if (lf_hasStandNamed(stands, m.id))
+                gf_logMarked(fmt::format("manually created standid {} already exists in {}", m.id, file));
+            else if (m.missesAttributes)
+                gf_logMarked(fmt::format("manually created standid {} misses correct attributes in {}", m.id, file));
+            else if (m.stand) {
+                stands.push_back(std::move(*m.stand));
+                stands.back().manual = true;
+            }
+            continue;
+        }
+        bool merged = false;
+        for (ParkStand& stand : stands)
+            if (lf_mergeLearnedStand(item.learned, stand)) {
+                merged = true;
+                break;
+            }
+        if (!merged) gf_logLine(fmt::format("learned stand {} in {} not found?", item.learned.id, file));
+    }
+}
+
+// Keeps a learned file that is not used as its "0" copy, whole: through a
+// temporary file that then replaces the copy.
+void lf_keepUnusedLearnedFile(const fs::path& path) {
+    const fs::path copy = gf_unusedLearnedCopyPath(path);
+    if (copy.empty()) return;
+    std::error_code error;
+    if (!fs::exists(path, error)) return;
+    const fs::path temp = gf_tempPathBeside(copy);
+    try {
+        gf_copyFileReplace(path, temp);
+        gf_replaceFile(temp, copy);
+    } catch (...) {
+        fs::remove(temp, error);
+        throw;
+    }
+}
+
+}  // namespace
+
+fs::path gf_unusedLearnedCopyPath(const fs::path& path) {
+    if (!path.has_extension()) return {};
+    fs::path copy = path;
+    copy.replace_filename(gf_pathFromUtf8(gf_pathToUtf8(path.stem()) + "0" + gf_pathToUtf8(path.extension())));
+    return copy;
+}
+
+bool lf_sameStandOption(const StandOption& added, const StandOption& existing) {
+    return added.weekday == existing.weekday && added.kind == existing.kind && added.key == existing.key &&
+           added.airline == existing.airline && added.type == existing.type && (added.slots & existing.slots) != 0;
+}
+
+bool lf_mergeLearnedStand(const LearnedStand& learned, ParkStand& stand) {
+    if (stand.name != learned.id) return false;
+    if (learned.radiusChange) {
+        stand.radiusNm = learned.radiusNm;
+        stand.radiusChanged = true;
+    }
+    if (learned.cargoChange) {
+        stand.cargo = learned.cargo;
+        stand.cargoChanged = true;
+    }
+    uint32_t nextId = gf_nextOptionId(stand.options);
+    for (const StandOption& option : learned.options) {
+        bool known = false;
+        for (const StandOption& existing : stand.options)
+            if (lf_sameStandOption(option, existing)) {
+                known = true;
+                break;
+            }
+        if (known) continue;
+        stand.options.push_back(option);
+        stand.options.back().optionId = nextId++;
+        stand.options.back().scheduled = 0;
+    }
+    return true;
+}
+
+bool lf_readLearned(const fs::path& path, const ParkFileInfo& info, std::vector<ParkStand>& stands, bool& handmade) {
+    const std::string file = gf_pathToUtf8(path);
+    try {
+        pugi::xml_document document;
+        const pugi::xml_parse_result loaded = document.load_file(path.c_str());
+        if (!loaded) {
+            lf_keepUnusedLearnedFile(path);
+            gf_logLine(fmt::format("{} found, but could not be loaded, saved as *.0.xml: {}", file,
+                                   loaded.description()));
+            return false;
+        }
+        gf_logLine(fmt::format("Read from learned airport file: '{}'", file));
+        if (!lf_hasParkFileMeta(document)) {
+            lf_keepUnusedLearnedFile(path);
+            gf_logMarked(fmt::format("{} has no complete meta block: not used, saved as *.0.xml", file));
+            return false;
+        }
+        LearnedRecord record = lf_readLearnedRecord(document, file);
+        lf_applyLearnedRecord(record, info, stands, handmade, file);
+        return true;
+    } catch (const std::exception& e) {
+        gf_logLine(fmt::format("{}: {}", "lf_readLearned", e.what()));
+        try {
+            lf_keepUnusedLearnedFile(path);
+            gf_logMarked(fmt::format("{} not used, saved as *.0.xml", file));
+        } catch (const std::exception& copyError) {
+            gf_logLine(fmt::format("{}: {}", "lf_readLearned", copyError.what()));
+        }
+        return false;
+    }
+}
+
+QualityFactors gf_qualityFactor(const std::vector<ParkStand>& stands) {
+    QualityFactors none;
+    bool anyOption = false;
+    for (const ParkStand& s : stands) anyOption = anyOption || !s.options.empty();
+    if (!anyOption) return none;
+    double weights = 0.0;
+    double sums[2] = {0.0, 0.0};  // soft, real
+    for (const ParkStand& stand : stands) {
+        const double w = stand.radiusNm <= kLargeStandNm  ? kSmallStandWeight
+                         : stand.radiusNm <= kHugeStandNm ? kLargeStandWeight
+                                                          : kHugeStandWeight;
+        weights += w;
+        for (const uint32_t kind : {kSoftOption, kRealOption}) {
+            int64_t n = 0;
+            int64_t h = 0;
+            uint32_t days = 0;
+            for (const StandOption& o : stand.options) {
+                if (o.optionId == 0 || (kind == kSoftOption) != (o.kind == kSoftOption)) continue;
+                ++n;
+                h += std::popcount(o.slots);
+                if (o.weekday >= kFirstWeekday && o.weekday <= kLastWeekday) days |= 1u << o.weekday;
+            }
+            if (n == 0) continue;
+            const int64_t score = std::min(kPointsPerOption * n, kMaxOptionPoints) + kPointsForOptions +
+                                  kPointsPerWeekday * std::popcount(days) +
+                                  kPointsPerHalfHour * std::min(h, kMaxCountedHalfHours);
+            sums[kind == kSoftOption ? 0 : 1] += static_cast<double>(score) * w;
+        }
+    }
+    const auto rating = [&](double sum) {
+        return std::clamp(gsl::narrow<int32_t>(std::round(sum / weights * kScoreToRating)), 0, kMaxRating);
+    };
+    return {rating(sums[1]), rating(sums[0])};
+}
+
+}  // namespace vorn

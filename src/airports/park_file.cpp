@@ -1,0 +1,314 @@
+#include "airports/park_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "aircraft/dbase_regcodes.h"
+#include "core/geometry.h"
+#include "core/half_hour_set.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/xml_document.h"
+#include "core/xml_meta.h"
+#include "core/user_error.h"
+
+namespace vorn {
+
+bool parkFileHandmade = false;
+bool learnSoftSuspended = false;
+int32_t rtTrafficWeek = 0;
+ParkFileInfo parkFileInfo;
+QualityFactors parkQuality;
+std::string parkFileName;
+
+namespace {
+
+constexpr size_t kReservedOptions = 256;
+constexpr size_t kReservedStandIds = 512;
+constexpr int32_t kRepeatedStandCode = 94;
+constexpr double kNeighbourDistanceFactor = 1.1;
+constexpr int32_t kGoodQuality = 45;
+constexpr std::string_view kParameters = "parameters";
+constexpr std::string_view kParkpositions = "parkpositions";
+
+pugi::xml_attribute lf_parameterValue(const pugi::xml_document& document, std::string_view name, bool& found) {
+    found = false;
+    for (const pugi::xml_node block : document.children(kParameters.data()))
+        for (const pugi::xml_node p : block.children("parameter"))
+            if (name == p.attribute("name").as_string()) {
+                found = true;
+                return p.attribute("value");
+            }
+    return {};
+}
+
+void lf_skipLog(std::string_view file, std::string_view stand, std::string_view what, std::string_view why) {
+    gf_logMarked(fmt::format("{}: stand '{}': {} skipped: {}", file, stand, what, why));
+}
+
+// Whether every number of a half-hour list lies in the day (fields that are
+// no number are left to the list's reader, which skips them).
+bool lf_halfHoursInDay(std::string_view text) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        const std::string_view field = text.substr(start, end - start);
+        int64_t value = 0;
+        const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (ec == std::errc{} && (value < 0 || value >= static_cast<int64_t>(kHalfHoursPerDay))) return false;
+        if (ec == std::errc::result_out_of_range && !field.empty() && field.front() != '-') return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void lf_setSwitch(pugi::xml_node node, const char* name, bool value) {
+    node.append_attribute(name).set_value(value ? "true" : "false");
+}
+
+void lf_writeOption(pugi::xml_node parkpos, const StandOption& option) {
+    pugi::xml_node opt = parkpos.append_child("opt");
+    opt.append_attribute("reg").set_value(option.key.c_str());
+    if (option.key.empty() || !gf_findDbaseRegcode(option.key)) {
+        opt.append_attribute("airl").set_value(option.airline.c_str());
+        opt.append_attribute("type").set_value(option.type.c_str());
+    }
+    if (option.kind == kSoftOption) opt.append_attribute("soft").set_value("true");
+    opt.append_attribute("day").set_value(option.weekday);
+    opt.append_attribute("hh").set_value(gf_bitset2hours(HalfHourSet(option.slots)).c_str());
+    if (!option.callsign.empty()) {
+        const std::string cs = option.coupledCallsign.empty() ? option.callsign
+                                                              : option.callsign + ":" + option.coupledCallsign;
+        opt.append_attribute("cs").set_value(cs.c_str());
+    }
+}
+
+void lf_writeGeometry(pugi::xml_node parkpos, const ParkStand& stand) {
+    parkpos.append_attribute("latitude").set_value(fmt::format("{:.6f}", stand.position.lat).c_str());
+    parkpos.append_attribute("longitude").set_value(fmt::format("{:.6f}", stand.position.lon).c_str());
+    parkpos.append_attribute("heading").set_value(fmt::format("{:.1f}", stand.headingRad * kRadToDeg).c_str());
+    parkpos.append_attribute("radius")
+        .set_value(fmt::format("{:.1f}", stand.radiusNm * kMetersPerNauticalMile).c_str());
+    if (stand.heli)
+        parkpos.append_attribute("heli").set_value("true");
+    else
+        lf_setSwitch(parkpos, "cargo", stand.cargo);
+    lf_setSwitch(parkpos, "ramp", stand.ramp);
+    if (stand.manual) parkpos.append_attribute("manual").set_value("true");
+}
+
+}  // namespace
+
+std::optional<bool> lf_apfBoolParameter(const pugi::xml_document& document, std::string_view name) {
+    bool found = false;
+    const pugi::xml_attribute value = lf_parameterValue(document, name, found);
+    if (!found) return std::nullopt;
+    return value.as_bool();
+}
+
+std::optional<int32_t> lf_apfIntParameter(const pugi::xml_document& document, std::string_view name) {
+    bool found = false;
+    const pugi::xml_attribute value = lf_parameterValue(document, name, found);
+    if (!found) return std::nullopt;
+    return value.as_int();
+}
+
+std::optional<std::string> lf_apfStringParameter(const pugi::xml_document& document, std::string_view name) {
+    bool found = false;
+    const pugi::xml_attribute value = lf_parameterValue(document, name, found);
+    if (!found) return std::nullopt;
+    return std::string(value.as_string());
+}
+
+bool lf_hasParkFileMeta(const pugi::xml_document& document) {
+    MetaEntry author{std::string(kMetaAuthorKey), {}};
+    MetaEntry date{std::string(kMetaDateKey), {}};
+    MetaEntry version{std::string(kMetaVersionKey), {}};
+    return gf_readMetaInfo(document, author) && gf_readMetaInfo(document, date) && gf_readMetaInfo(document, version);
+}
+
+OptionIdentity lf_readOptionIdentity(const pugi::xml_node& opt) {
+    OptionIdentity identity;
+    const std::string_view cs = opt.attribute("cs").as_string();
+    const size_t colon = cs.find(':');
+    identity.callsign = std::string(cs.substr(0, colon));
+    if (colon != std::string_view::npos) identity.coupledCallsign = std::string(cs.substr(colon + 1));
+    const std::string_view reg = opt.attribute("reg").as_string();
+    const std::optional<RegcodeRecord> record = reg.empty() ? std::nullopt : gf_findDbaseRegcode(reg);
+    if (record) {
+        identity.airline = record->opr.empty() ? record->airl : record->opr;
+        identity.type = record->type;
+    } else {
+        identity.airline = opt.attribute("airl").as_string();
+        identity.type = opt.attribute("type").as_string();
+    }
+    return identity;
+}
+
+std::optional<StandOption> lf_readOption(const pugi::xml_node& opt, uint32_t id, uint32_t scheduled,
+                                         std::string_view file, std::string_view stand) {
+    const int64_t day = opt.attribute("day").as_llong();
+    if (day < kFirstWeekday || day > kLastWeekday) {
+        lf_skipLog(file, stand, "option", fmt::format("day {} outside 1..7", day));
+        return std::nullopt;
+    }
+    const std::string_view hh = opt.attribute("hh").as_string();
+    if (!lf_halfHoursInDay(hh)) {
+        lf_skipLog(file, stand, "option", fmt::format("half hours '{}' outside 0..47", hh));
+        return std::nullopt;
+    }
+    OptionIdentity identity = lf_readOptionIdentity(opt);
+    StandOption option;
+    option.callsign = std::move(identity.callsign);
+    option.coupledCallsign = std::move(identity.coupledCallsign);
+    option.airline = std::move(identity.airline);
+    option.type = std::move(identity.type);
+    option.kind = opt.attribute("soft").as_bool() ? kSoftOption : kRealOption;
+    option.weekday = static_cast<uint32_t>(day);
+    option.optionId = id;
+    option.slots = gf_hours2bitset(hh).to_ullong();
+    option.key = opt.attribute("reg").as_string();
+    option.scheduled = scheduled;
+    return option;
+}
+
+bool gf_standRadiusUsable(double radiusMetres) {
+    return std::isfinite(radiusMetres) && radiusMetres > 0.0 && radiusMetres <= kMaxStandRadiusMetres;
+}
+
+bool lf_readParkpos(const pugi::xml_node& parkpos, const std::string& name, uint32_t scheduled,
+                    std::vector<ParkStand>& stands, std::string_view file) {
+    const double lat = parkpos.attribute("latitude").as_double();
+    const double lon = parkpos.attribute("longitude").as_double();
+    if (lat == 0.0 && lon == 0.0) return false;
+    const double heading = parkpos.attribute("heading").as_double() * kDegToRad;
+    if (!std::isfinite(lat) || !std::isfinite(lon) || !std::isfinite(heading)) {
+        lf_skipLog(file, name, "stand", "position or heading is not a finite number");
+        return false;
+    }
+    const double radius = parkpos.attribute("radius").as_double();
+    if (!gf_standRadiusUsable(radius)) {
+        lf_skipLog(file, name, "stand", fmt::format("radius {} m outside (0, {}]", radius, kMaxStandRadiusMetres));
+        return false;
+    }
+    std::vector<StandOption> options;
+    options.reserve(kReservedOptions);
+    uint32_t nextId = 1;
+    for (const pugi::xml_node opt : parkpos.children("opt")) {
+        std::optional<StandOption> option = lf_readOption(opt, nextId, scheduled, file, name);
+        if (!option) continue;
+        options.push_back(std::move(*option));
+        ++nextId;
+    }
+    options.shrink_to_fit();
+    const bool heli = parkpos.attribute("heli").as_bool();
+    const bool ramp = parkpos.attribute("ramp").as_bool();
+    const bool cargo = parkpos.attribute("cargo").as_bool();
+    stands.push_back(gf_parkPosition(name, std::move(options), {lat, lon}, heading, radius, cargo ? 0 : 1,
+                                     ramp ? 0 : 1, heli ? 0 : 1));
+    return true;
+}
+
+void lf_readParkpositions(const pugi::xml_document& document, uint32_t scheduled, std::vector<ParkStand>& stands,
+                          std::string_view file) {
+    const pugi::xml_node positions = document.child(kParkpositions.data());
+    std::unordered_set<std::string> ids;
+    ids.reserve(kReservedStandIds);
+    for (const pugi::xml_node parkpos : positions.children("parkpos")) {
+        std::string id = parkpos.attribute("id").as_string();
+        if (!ids.insert(id).second)
+            throw UserErrorException(kRepeatedStandCode, fmt::format("Parking position {} appears more than once?", id));
+        lf_readParkpos(parkpos, id, scheduled, stands, file);
+    }
+}
+
+void gf_numberStandsAndLinkNeighbours(std::vector<ParkStand>& stands) {
+    for (size_t i = 0; i < stands.size(); ++i) {
+        stands[i].id = static_cast<uint32_t>(i + 1);
+        stands[i].adjacent.clear();
+    }
+    for (ParkStand& a : stands) {
+        for (const ParkStand& b : stands) {
+            if (a.id == b.id) continue;
+            if (a.radiusNm + b.radiusNm > kNeighbourDistanceFactor * gf_distanceNm(a.position, b.position))
+                a.adjacent.push_back(b.id);
+        }
+        a.adjacent.shrink_to_fit();
+    }
+}
+
+bool lf_writeApfParameters(pugi::xml_node document, const ApfData& data, int32_t mode) {
+    pugi::xml_node parameters = document.append_child(kParameters.data());
+    if (!parameters) return false;
+    const auto number = [&](std::string_view name, int64_t value) {
+        gf_appendParameterNode(parameters, name, fmt::format("{}", value));
+    };
+    const auto onOff = [&](const BoolParameter& setting) {
+        gf_appendParameterNode(parameters, setting.name, setting.value.load() ? "true" : "false");
+    };
+    gf_appendParameterNode(parameters, "airport_name", data.airportName);
+    gf_appendParameterNode(parameters, "publisher", data.publisher);
+    if (parkFileHandmade) gf_appendParameterNode(parameters, "handmade", "true");
+    if (parkFileHandmade || mode == kApfGenerated) number("altitude", data.altitude);
+    number("num_parkpos", static_cast<int64_t>(data.stands.size()));
+    if (parkFileHandmade) {
+        number("Qf_real", data.qfReal);
+        number("Qf_soft", data.qfSoft);
+    }
+    if (data.publisher == "unknown") gf_appendParameterNode(parameters, "BGLpath", data.bglPath);
+    if (mode != kApfLearned) return true;
+    number(LATERAL_RANGE.name, RANGE.value.load());
+    onOff(AUTO_RANGE);
+    onOff(WEEK);
+    onOff(PARK_FAKE);
+    onOff(PARK_SOFT);
+    number(parking_percentage.name, parking_percentage.value.load());
+    onOff(INITIAL_LOAD_ONLY);
+    number(MAX_FIT.name, MAX_FIT.value.load());
+    if (MAX_LIVE_SEL.value.load() != MAX_LIVE_SEL.defaultValue) number(MAX_LIVE.name, MAX_LIVE_SEL.value.load());
+    onOff(LEARN_SOFT);
+    return true;
+}
+
+std::string lf_qualityFactorText(const QualityFactors& quality) {
+    if (quality.real < 0 && quality.soft < 0) return "  ";
+    if (quality.real >= kGoodQuality) return fmt::format("{:2}", quality.real);
+    return fmt::format("{:2}/{:2}", quality.real, quality.soft);
+}
+
+bool gf_writeApf(const ApfData& data, const std::filesystem::path& path, int32_t mode) {
+    try {
+        pugi::xml_document document;
+        if (!gf_appendMeta(document) || !lf_writeApfParameters(document, data, mode)) return false;
+        pugi::xml_node positions = document.append_child(kParkpositions.data());
+        for (const ParkStand& stand : data.stands) {
+            pugi::xml_node parkpos = positions.append_child("parkpos");
+            parkpos.append_attribute("id").set_value(stand.name.c_str());
+            if (mode == kApfGenerated || stand.manual || parkFileHandmade) {
+                lf_writeGeometry(parkpos, stand);
+            } else {
+                if (stand.radiusChanged) {
+                    parkpos.append_attribute("radius_change").set_value("true");
+                    parkpos.append_attribute("radius")
+                        .set_value(fmt::format("{:.1f}", stand.radiusNm * kMetersPerNauticalMile).c_str());
+                }
+                if (stand.cargoChanged) {
+                    parkpos.append_attribute("cargo_change").set_value("true");
+                    lf_setSwitch(parkpos, "cargo", stand.cargo);
+                }
+            }
+            if (mode != kApfLearned) continue;
+            for (const StandOption& option : stand.options)
+                if (option.optionId != 0) lf_writeOption(parkpos, option);
+        }
+        return gf_saveXmlDocument(document, path);
+    } catch (const std::exception& e) {
+        gf_logMarked(fmt::format("{}: {}", "gf_writeApf", e.what()));
+        return false;
+    }
+}
+
+}  // namespace vorn
