@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "aircraft/addon_discovery.h"
 #include "airports/addon_airports_scan.h"
 #include "core/log.h"
 #include "core/path_element.h"
 #include "core/paths.h"
+#include "core/program_data_path.h"
 #include "core/settings.h"
 #include "core/sim_version.h"
 #include "core/text_file.h"

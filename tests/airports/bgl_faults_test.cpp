@@ -2,6 +2,8 @@
 // read before it; nothing reads outside the file's bytes (ASan) or hangs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 

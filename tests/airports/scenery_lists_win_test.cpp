@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "aircraft/addon_discovery.h"
 #include "airports/scenery_lists.h"
+#include "core/program_data_path.h"
 #include "core/settings.h"
 
 namespace vorn {
