@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Room for the lines of one simulator list file.
-constexpr size_t kListFileLineReserve = 4048;
-
-constexpr std::string_view kVendorFolder = "Lockheed Martin";
-constexpr std::string_view kSimFolderPrefix = "Prepar3D v";
-
 constexpr std::array<std::string_view, 6> kAreaDropped{"Required", "REQUIRED", "Title", "TITLE", "Layer", "LAYER"};
 constexpr std::array<std::string_view, 3> kActiveKey{"Active", "ACTIVE", "active"};
 constexpr std::array<std::string_view, 3> kTrueValue{"True", "TRUE", "true"};
@@ -50,12 +44,12 @@ bool lf_containsAny(std::string_view line, const std::array<std::string_view, N>
 std::optional<fs::path> lf_simListPath(std::string_view fileName) {
     const std::optional<fs::path> programData = lf_queryProgramDataPath();
     if (!programData) return std::nullopt;
-    return *programData / kVendorFolder / (std::string(kSimFolderPrefix) + gf_getSimVersion()) / fileName;
+    return gf_simSettingsFolderBelow(*programData) / fileName;
 }
 
 std::vector<std::string> lf_readListLines(const fs::path& path, bool& read) {
     std::vector<std::string> lines;
-    lines.reserve(kListFileLineReserve);
+    lines.reserve(kSimListFileLineReserve);
     read = gf_readExtTextFileToStringVector(path, lines);
     if (!read) gf_logLine(gf_pathToUtf8(path) + " not found!");
     return lines;
