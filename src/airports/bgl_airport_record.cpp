@@ -61,7 +61,8 @@ constexpr std::string_view kMarker = "===> ";
 
 // The state of one airport while it is read.
 struct AirportState {
-    BglAirport airport;
+    ApfData airport;
+    uint32_t nextHelipadNumber = 1;
     std::set<std::string> identifiers;
     bool duplicates = false;
     std::vector<LatLon> helipads;
@@ -151,10 +152,9 @@ void lf_readHelipad(const BglBytes& bytes, const BglRecord& sub, AirportState& s
                                       heading, bglPath));
         return;
     }
-    BglAirport& airport = state.airport;
-    airport.stands.push_back(gf_parkPosition(fmt::format("helipad{}", airport.nextHelipadNumber), {}, {lat, lon},
-                                             lf_headingRadians(heading), width * 0.5, 1, 1, 0));
-    ++airport.nextHelipadNumber;
+    state.airport.stands.push_back(gf_parkPosition(fmt::format("helipad{}", state.nextHelipadNumber), {},
+                                                   {lat, lon}, lf_headingRadians(heading), width * 0.5, 1, 1, 0));
+    ++state.nextHelipadNumber;
 }
 
 // The identifier as taken: itself when new, else with the first free letter;
@@ -263,7 +263,7 @@ void lf_processAirportRecord(const BglBytes& bytes, const BglRecord& record, con
             break;  // what follows the parking list is not read
         }
     }
-    if (handOver) handOver(state.airport, bglPath);
+    if (handOver) handOver(state.airport, bglPath, state.nextHelipadNumber);
 }
 
 std::string lf_parkingNamePrefix(uint32_t nameCode) {

@@ -192,7 +192,7 @@ std::string lf_decodeIdentifierOrRegionCode(uint32_t word, bool& valid) {
     return text;
 }
 
-void lf_renameDuplicateStands(BglAirport& airport) {
+void lf_renameDuplicateStands(ApfData& airport) {
     std::vector<ParkStand>& stands = airport.stands;
     // The plain identifiers that had to give letters; lettered ones end in a
     // letter, plain ones in a digit.

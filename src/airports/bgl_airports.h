@@ -25,21 +25,16 @@
 #include <string>
 #include <vector>
 
-#include "airports/park_stands.h"
+#include "airports/apf_data.h"
 
 namespace vorn {
 
-// One airport of a scenery file as the reader hands it over.
-struct BglAirport {
-    std::string code;         // the decoded four-character identifier
-    std::string airportName;  // empty when its name records disagree
-    int32_t altitude = 0;     // feet
-    std::vector<ParkStand> stands;
-    uint32_t nextHelipadNumber = 1;  // helipads taken + 1
-};
-
-// Called for every airport of the file, in file order, on the reading thread.
-using BglAirportHandOver = std::function<void(BglAirport& airport, const std::string& bglPath)>;
+// Called for every airport of the file, in file order, on the reading
+// thread: its code (the decoded four-character identifier), name (empty when
+// its name records disagree), altitude and stands; bglPath and publisher are
+// left to the receiver. nextHelipadNumber is the number of helipads taken + 1.
+using BglAirportHandOver =
+    std::function<void(ApfData& airport, const std::string& bglPath, uint32_t nextHelipadNumber)>;
 
 // The scan's pre-check: true when the file's section table names an airport
 // section (type 3). False when the file cannot be opened, is too short for
@@ -69,6 +64,6 @@ std::string lf_parkingNamePrefix(uint32_t nameCode);
 // Within each identifier that had to get letters, the largest stand keeps the
 // plain identifier and the smaller ones get "a" to "f" by falling radius
 // (equal radii keep their order). Clears every duplicateId flag.
-void lf_renameDuplicateStands(BglAirport& airport);
+void lf_renameDuplicateStands(ApfData& airport);
 
 }  // namespace vorn

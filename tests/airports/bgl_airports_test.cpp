@@ -18,7 +18,8 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 struct ReadResult {
-    std::vector<BglAirport> airports;
+    std::vector<ApfData> airports;
+    std::vector<uint32_t> nextHelipadNumbers;
     std::vector<std::string> messages;
 };
 
@@ -26,9 +27,11 @@ ReadResult readBgl(const bglw::BglFile& file) {
     gf_takeScanMessages();
     ReadResult result;
     const std::vector<uint8_t> bytes = bglw::writeBgl(file);
-    lf_processBGLbytes(bytes, "test.bgl", [&result](BglAirport& airport, const std::string& path) {
+    lf_processBGLbytes(bytes, "test.bgl", [&result](ApfData& airport, const std::string& path,
+                                                            uint32_t nextHelipadNumber) {
         EXPECT_EQ(path, "test.bgl");
         result.airports.push_back(airport);
+        result.nextHelipadNumbers.push_back(nextHelipadNumber);
     });
     result.messages = gf_takeScanMessages();
     return result;
@@ -38,7 +41,7 @@ ReadResult readBgl(const bglw::BglFile& file) {
 // "/c" cargo, "/r" ramp, "/h" heli; then "| message" per scan message.
 std::string summary(const ReadResult& result) {
     std::string text;
-    for (const BglAirport& airport : result.airports) {
+    for (const ApfData& airport : result.airports) {
         text += fmt::format("{} '{}' {} ft:", airport.code, airport.airportName, airport.altitude);
         for (const ParkStand& stand : airport.stands)
             text += " " + stand.name + (stand.cargo ? "/c" : "") + (stand.ramp ? "/r" : "") + (stand.heli ? "/h" : "");
@@ -192,7 +195,7 @@ TEST(BglAirports, StandsHaveTheirPositionHeadingAndRadius) {
     EXPECT_NEAR(stands[0].position.lon, -73.501, 1e-6);
     EXPECT_EQ(stands[1].name, "helipad2");
     EXPECT_DOUBLE_EQ(stands[1].headingRad, 2 * kPi);
-    EXPECT_EQ(result.airports[0].nextHelipadNumber, 3u);
+    EXPECT_EQ(result.nextHelipadNumbers[0], 3u);
     EXPECT_EQ(stands[2].name, "g12");
     EXPECT_NEAR(stands[2].position.lat, 45.0, 1e-6);
     EXPECT_NEAR(stands[2].position.lon, -73.5, 1e-6);

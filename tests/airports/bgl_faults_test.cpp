@@ -27,7 +27,7 @@ struct ReadResult {
 ReadResult readBytes(const Bytes& bytes) {
     gf_takeScanMessages();
     ReadResult result;
-    lf_processBGLbytes(bytes, "cut.bgl", [&result](BglAirport& airport, const std::string&) {
+    lf_processBGLbytes(bytes, "cut.bgl", [&result](ApfData& airport, const std::string&, uint32_t) {
         result.codes.push_back(airport.code + ":" + std::to_string(airport.stands.size()));
     });
     result.messages = gf_takeScanMessages();
@@ -172,13 +172,13 @@ TEST(BglFaults, TheTaskReleasesItsCountAndThePreCheckLooksForAirports) {
         EXPECT_EQ(lf_readBGLfile(path), c.preCheck) << c.label;
         runningTasks = 1;
         size_t airports = 0;
-        lf_processBGLfile(path, [&airports](BglAirport&, const std::string&) { ++airports; });
+        lf_processBGLfile(path, [&airports](ApfData&, const std::string&, uint32_t) { ++airports; });
         EXPECT_EQ(runningTasks.load(), 0) << c.label;
         EXPECT_EQ(airports, c.airports) << c.label;
     }
     gf_takeScanMessages();
     runningTasks = 1;
-    EXPECT_THROW(lf_processBGLfile(path, [](BglAirport&, const std::string&) { throw BglRangeError(); }),
+    EXPECT_THROW(lf_processBGLfile(path, [](ApfData&, const std::string&, uint32_t) { throw BglRangeError(); }),
                  std::out_of_range);
     EXPECT_EQ(runningTasks.load(), 0);
 }
