@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Room for the lines of one simulator list file.
-constexpr size_t kListFileLineReserve = 4048;
-
-constexpr std::string_view kVendorFolder = "Lockheed Martin";
-constexpr std::string_view kSimFolderPrefix = "Prepar3D v";
 // Where the program-data folder lies on a standard system.
 constexpr std::string_view kDefaultProgramData = "C:\\ProgramData";
 
@@ -68,23 +63,19 @@ bool lf_existsOrThrow(const fs::path& path) {
     return true;
 }
 
-fs::path lf_simSettingsFolderBelow(const fs::path& base) {
-    return base / kVendorFolder / (std::string(kSimFolderPrefix) + gf_getSimVersion());
-}
-
 std::vector<std::string> lf_reservedLines() {
     std::vector<std::string> lines;
-    lines.reserve(kListFileLineReserve);
+    lines.reserve(kSimListFileLineReserve);
     return lines;
 }
 
 }  // namespace
 
-fs::path lf_addOnsCfgPath() { return lf_simSettingsFolderBelow(gf_getAppDataPath()) / "add-ons.cfg"; }
+fs::path lf_addOnsCfgPath() { return gf_simSettingsFolderBelow(gf_getAppDataPath()) / "add-ons.cfg"; }
 
 fs::path lf_simobjectsCfgPath() {
     const fs::path programData = lf_queryProgramDataPath().value_or(gf_pathFromUtf8(kDefaultProgramData));
-    return lf_simSettingsFolderBelow(programData) / "simobjects.cfg";
+    return gf_simSettingsFolderBelow(programData) / "simobjects.cfg";
 }
 
 void lf_readAddOnPaths(const std::vector<std::string>& lines, std::vector<std::string>& packagePaths) {

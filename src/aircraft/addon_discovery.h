@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/program_data_path.h"
+
 namespace vorn {
 
 // Folder texts (UTF-8), in the order found; repeats and missing folders stay.
@@ -35,9 +37,5 @@ void lf_readAddOnPaths(const std::vector<std::string>& lines, std::vector<std::s
 void lf_readAddOnXml(const std::filesystem::path& addOnXml, LiveryFolderList& folders);
 // The folders of the lines of one simobjects.cfg entry.
 void lf_readSimObjectsFolders(const std::vector<std::string>& lines, LiveryFolderList& folders);
-
-// The machine's program-data folder (C:\ProgramData on a standard system);
-// no value when the platform cannot tell (one per platform).
-std::optional<std::filesystem::path> lf_queryProgramDataPath();
 
 }  // namespace vorn

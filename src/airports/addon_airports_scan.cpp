@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "core/paths.h"
+
 namespace vorn {
 
 namespace {
@@ -20,6 +22,11 @@ void gf_setStockAirportsPath(const std::filesystem::path& path) {
 std::filesystem::path gf_stockAirportsPath() {
     std::lock_guard lock(stockPathMutex);
     return stockAirportsPath;
+}
+
+bool gf_containsStockAirportsPath(std::string_view path) {
+    const std::string stock = gf_pathToUtf8(gf_stockAirportsPath());
+    return !stock.empty() && path.find(stock) != std::string_view::npos;
 }
 
 }  // namespace vorn

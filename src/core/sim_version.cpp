@@ -35,4 +35,8 @@ std::string gf_getSimVersion() {
                     P3D_VERSION.name));
 }
 
+std::filesystem::path gf_simSettingsFolderBelow(const std::filesystem::path& base) {
+    return base / "Lockheed Martin" / ("Prepar3D v" + gf_getSimVersion());
+}
+
 }  // namespace vorn

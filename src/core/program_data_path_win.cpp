@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "aircraft/addon_discovery.h"
+#include "core/program_data_path.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "aircraft/addon_discovery.h"
+#include "core/program_data_path.h"
 #include "core/paths.h"
 
 namespace vorn {
