@@ -335,8 +335,14 @@ TEST_F(StaticCalculation, AStandHeldByALiveAircraftIsNotOfferedAfterARenewal) {
 
 TEST_F(StaticCalculation, TrimmingDropsCandidatesThenKeptAircraftThenLiveParkedOnes) {
     service.setStands(lf_filledStands(3));
-    candidates() = {StaticCandidate{1, 0, "SWR", "A320", "C1"}, StaticCandidate{2, 0, "SWR", "A320", "C2"}};
-    staticParking.kept = {KeptStaticAc{"K1*", "K1"}, KeptStaticAc{"K2*", "K2"}};
+    candidates() = {StaticCandidate{1, 0, "SWR", "A320", "C1", "", ""}, StaticCandidate{2, 0, "SWR", "A320", "C2", "", ""}};
+    const auto kept = [](const char* callsign, const char* callsign1) {
+        KeptStaticAc k;
+        k.callsign = callsign;
+        k.callsign1 = callsign1;
+        return k;
+    };
+    staticParking.kept = {kept("K1*", "K1"), kept("K2*", "K2")};
     parkedLiveList = {{"L1", 0, 3, 10}, {"L2", 0, 4, 10}};
     lf_trimToWanted(4);
     EXPECT_TRUE(candidates().empty());
