@@ -27,6 +27,7 @@ std::string StandPlaces::nearest(const LatLon& position) const {
     double best = kNoStandNm;
     const Place* found = nullptr;
     for (const Place& place : places_) {
+        if (gf_beyondByLatitude(position, place.position, kNearestStandNm)) continue;
         const double d = gf_distanceNm(position, place.position);
         if (d <= kNearestStandNm && d < best) {
             best = d;

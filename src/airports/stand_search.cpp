@@ -146,8 +146,10 @@ ParkStand* AirportStandService::findStandNear(const LatLon& position, const Airc
     ParkStand* first = nullptr;
     ParkStand* second = nullptr;
     ParkStand* tooSmall = nullptr;
+    // No stand further than this can be chosen by either search.
+    const double reachNm = optionSearch ? std::max(searchNm, kOptionSearchNm) : searchNm;
     for (ParkStand& stand : stands_) {
-        if (stand.occupied) continue;
+        if (stand.occupied || gf_beyondByLatitude(position, stand.position, reachNm)) continue;
         const double d = gf_distanceNm(position, stand.position);
         const bool oversize = size - stand.radiusNm > kOversizeNm;
         if (d <= searchNm && d < firstBest) {

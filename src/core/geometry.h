@@ -34,6 +34,17 @@ inline bool gf_samePlace(const LatLon& a, const LatLon& b) {
     return std::fabs(a.lat - b.lat) < kSamePlaceDeg && std::fabs(a.lon - b.lon) < kSamePlaceDeg;
 }
 
+// Nautical miles per degree of latitude: one minute of arc is one mile.
+inline constexpr double kNmPerDegreeLat = 60.0;
+// Rounding room of the latitude test below (nm, a fraction of a millimetre).
+inline constexpr double kLatitudeTestMarginNm = 1e-6;
+
+// True when the latitudes alone put two positions more than reachNm apart:
+// a cheap test before the great-circle distance, which is never shorter.
+inline bool gf_beyondByLatitude(const LatLon& a, const LatLon& b, double reachNm) {
+    return std::fabs(a.lat - b.lat) * kNmPerDegreeLat > reachNm + kLatitudeTestMarginNm;
+}
+
 // Haversine distance in nautical miles.
 double gf_distanceNm(const LatLon& from, const LatLon& to);
 double gf_distanceNm(double lat1, double lon1, double lat2, double lon2);

@@ -1,5 +1,7 @@
 #include "core/geometry.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace vorn {
@@ -72,6 +74,30 @@ struct MoveCase {
     double distanceFt;
     LatLon expected;
 };
+
+// The latitude test only ever rules out positions that the great-circle
+// distance puts beyond the reach too, also at the poles, across the date line
+// and for reaches of a few metres.
+TEST(GeometryTest, LatitudeTestNeverRulesOutAPositionWithinReach) {
+    const LatLon origins[] = {{47.45, 8.56}, {-33.9, 151.2}, {89.99, 0.0}, {0.0, 179.9999}};
+    const double reachesNm[] = {30.0 / 1852.0, 85.0 / 1852.0, 1.0, 60.0};
+    int ruledOut = 0;
+    for (const LatLon& o : origins)
+        for (const double reach : reachesNm)
+            for (int k = -40; k <= 40; ++k) {
+                const double dLat = k * reach / 20.0 / kNmPerDegreeLat;
+                for (const double dLon : {0.0, 0.0001, 0.5, -179.9}) {
+                    const LatLon p{std::clamp(o.lat + dLat, -90.0, 90.0), o.lon + dLon};
+                    if (!gf_beyondByLatitude(o, p, reach)) continue;
+                    ++ruledOut;
+                    EXPECT_GT(gf_distanceNm(o, p), reach) << o.lat << " " << p.lat << " " << p.lon;
+                }
+            }
+    EXPECT_GT(ruledOut, 0);
+    // Exactly one degree apart along a meridian: 60 nm.
+    EXPECT_TRUE(gf_beyondByLatitude({10.0, 5.0}, {11.0, 5.0}, 59.99));
+    EXPECT_FALSE(gf_beyondByLatitude({10.0, 5.0}, {11.0, 5.0}, 60.0));
+}
 
 TEST(GeometryTest, DestinationPoints) {
     const MoveCase cases[] = {
