@@ -19,7 +19,7 @@ bool lf_suitableForOfflineLearning(std::string_view code) {
     const std::string name = gf_stockParkFileName(code);
     const std::string url = gf_simDownloadsUrl() + name;
     gf_logLine(url);
-    const fs::path local = gf_xmlPath(code);
+    const fs::path local = gf_serverScratchPath(name);
     if (!lf_downloadParkFile(name, local).empty()) {
         gf_logMarked(fmt::format("Failed to download {}", url));
         return false;
@@ -27,7 +27,7 @@ bool lf_suitableForOfflineLearning(std::string_view code) {
     bool suitable = false;
     pugi::xml_document document;
     if (!document.load_file(local.c_str())) {
-        gf_logLine(fmt::format("Failed to load {}", gf_pathToUtf8(local)));
+        gf_logLine(fmt::format("Failed to load {}", gf_xmlName(code)));
     } else {
         const int32_t real = lf_apfIntParameter(document, "Qf_real").value_or(-1);
         const int32_t soft = lf_apfIntParameter(document, "Qf_soft").value_or(-1);
@@ -36,7 +36,7 @@ bool lf_suitableForOfflineLearning(std::string_view code) {
             suitable = weeks && *weeks >= kOfflineLearningMinWeeks;
         }
     }
-    fs::remove(local);
+    gf_removeScratchFile(local);
     if (!suitable) gf_logLine(fmt::format("{} not suitable for offline learning", code));
     return suitable;
 }

@@ -48,11 +48,9 @@ ServerAnswers& lf_serverAnswers() {
 std::string lf_serverUrl(std::string_view name) { return gf_simDownloadsUrl() + std::string(name); }
 
 // Downloads the server's file into a scratch file of the current folder and
-// takes its bytes; the scratch file is removed. Its name is the whole server
-// name made safe, with a suffix of its own, so that it never meets a file of
-// the user's (a plain "LSZH.xml" would be overwritten and then removed).
+// takes its bytes; the scratch file is removed.
 std::optional<std::string> lf_askServer(const std::string& name) {
-    const fs::path scratch = gf_pathFromUtf8(gf_safeFolderName(name) + std::string(kScratchSuffix));
+    const fs::path scratch = gf_serverScratchPath(name);
     TransferHandle handle;
     if (!gf_downloadUrlToFile(handle, lf_serverUrl(name), scratch, true, {}, kMainLoopDownloadLimits))
         return std::nullopt;
@@ -60,10 +58,7 @@ std::optional<std::string> lf_askServer(const std::string& name) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const bool read = !in.bad();
     in.close();
-    std::error_code removeError;
-    fs::remove(scratch, removeError);
-    if (removeError)
-        gf_logLine(fmt::format("could not remove '{}': {}", gf_pathToUtf8(scratch), removeError.message()));
+    gf_removeScratchFile(scratch);
     if (!read) return std::nullopt;
     return bytes;
 }
@@ -172,11 +167,21 @@ double gf_lookIntoParkFile(std::string_view code, const fs::path& scratch,
     try {
         result = look(scratch);
     } catch (...) {
-        fs::remove(scratch);
+        gf_removeScratchFile(scratch);
         throw;
     }
-    fs::remove(scratch);
+    gf_removeScratchFile(scratch);
     return result;
+}
+
+fs::path gf_serverScratchPath(std::string_view name) {
+    return gf_pathFromUtf8(gf_safeFolderName(name) + std::string(kScratchSuffix));
+}
+
+void gf_removeScratchFile(const fs::path& scratch) {
+    std::error_code error;
+    fs::remove(scratch, error);
+    if (error) gf_logLine(fmt::format("could not remove '{}': {}", gf_pathToUtf8(scratch), error.message()));
 }
 
 std::string gf_safeFolderName(std::string_view name) {

@@ -51,6 +51,12 @@ double gf_lookIntoParkFile(std::string_view code, const std::filesystem::path& s
 // A publisher as one folder name: every character other than a letter, digit,
 // blank, "-", "_" or "." becomes "_"; "", "." and ".." become "_".
 std::string gf_safeFolderName(std::string_view name);
+// A scratch file of the current folder for the server's file of this name:
+// the whole name made safe, with a suffix of its own, so that it never meets
+// a file of the user's (a plain "LSZH.xml" would be overwritten and removed).
+std::filesystem::path gf_serverScratchPath(std::string_view name);
+// Removes a scratch file; a failure is logged, never thrown.
+void gf_removeScratchFile(const std::filesystem::path& scratch);
 // The learned file of a park file of that publisher, always inside
 // airports\learned: a server name below "archive" maps to the same folders
 // there ("%20" read as a blank); a park file of my_thirdparty to
