@@ -4,8 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include <fmt/format.h>
 #include <gsl/narrow>
@@ -92,7 +94,9 @@ std::optional<LearnedItem> lf_readLearnedItem(const pugi::xml_node& parkpos, std
     }
     learned.cargoChange = parkpos.attribute("cargo_change").as_bool();
     learned.cargo = parkpos.attribute("cargo").as_bool();
-    for (const pugi::xml_node opt : parkpos.children("opt"))
+    const auto opts = parkpos.children("opt");
+    learned.options.reserve(static_cast<size_t>(std::distance(opts.begin(), opts.end())));
+    for (const pugi::xml_node opt : opts)
         if (std::optional<StandOption> option = lf_readOption(opt, 0, 0, file, id))
             learned.options.push_back(std::move(*option));
     return item;
@@ -108,15 +112,21 @@ LearnedRecord lf_readLearnedRecord(const pugi::xml_document& document, std::stri
         lf_readParkpositions(document, 1, record.handmadeStands, file);
         return record;
     }
-    for (const pugi::xml_node parkpos : document.child("parkpositions").children("parkpos"))
+    const auto parkpositions = document.child("parkpositions").children("parkpos");
+    record.items.reserve(static_cast<size_t>(std::distance(parkpositions.begin(), parkpositions.end())));
+    for (const pugi::xml_node parkpos : parkpositions)
         if (std::optional<LearnedItem> item = lf_readLearnedItem(parkpos, file)) record.items.push_back(std::move(*item));
     return record;
 }
 
-bool lf_hasStandNamed(const std::vector<ParkStand>& stands, const std::string& name) {
-    for (const ParkStand& s : stands)
-        if (s.name == name) return true;
-    return false;
+// The first stand of each name, by its index.
+using StandsByName = std::unordered_map<std::string, size_t>;
+
+StandsByName lf_standsByName(const std::vector<ParkStand>& stands) {
+    StandsByName byName;
+    byName.reserve(stands.size());
+    for (size_t i = 0; i < stands.size(); ++i) byName.emplace(stands[i].name, i);
+    return byName;
 }
 
 void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std::vector<ParkStand>& stands,
@@ -134,26 +144,24 @@ void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std:
         return;
     }
     handmade = false;
+    StandsByName byName = lf_standsByName(stands);
     for (LearnedItem& item : record.items) {
         if (item.manual) {
             ManualStand& m = item.manualStand;
-            if (lf_hasStandNamed(stands, m.id))
+            if (byName.contains(m.id))
                 gf_logMarked(fmt::format("manually created standid {} already exists in {}", m.id, file));
             else if (m.missesAttributes)
                 gf_logMarked(fmt::format("manually created standid {} misses correct attributes in {}", m.id, file));
             else if (m.stand) {
+                byName.emplace(m.stand->name, stands.size());
                 stands.push_back(std::move(*m.stand));
                 stands.back().manual = true;
             }
             continue;
         }
-        bool merged = false;
-        for (ParkStand& stand : stands)
-            if (lf_mergeLearnedStand(item.learned, stand)) {
-                merged = true;
-                break;
-            }
-        if (!merged) gf_logLine(fmt::format("learned stand {} in {} not found?", item.learned.id, file));
+        const auto found = byName.find(item.learned.id);
+        if (found == byName.end() || !lf_mergeLearnedStand(std::move(item.learned), stands[found->second]))
+            gf_logLine(fmt::format("learned stand {} in {} not found?", item.learned.id, file));
     }
 }
 
@@ -188,7 +196,7 @@ bool lf_sameStandOption(const StandOption& added, const StandOption& existing) {
            added.airline == existing.airline && added.type == existing.type && (added.slots & existing.slots) != 0;
 }
 
-bool lf_mergeLearnedStand(const LearnedStand& learned, ParkStand& stand) {
+bool lf_mergeLearnedStand(LearnedStand&& learned, ParkStand& stand) {
     if (stand.name != learned.id) return false;
     if (learned.radiusChange) {
         stand.radiusNm = learned.radiusNm;
@@ -199,7 +207,8 @@ bool lf_mergeLearnedStand(const LearnedStand& learned, ParkStand& stand) {
         stand.cargoChanged = true;
     }
     uint32_t nextId = gf_nextOptionId(stand.options);
-    for (const StandOption& option : learned.options) {
+    stand.options.reserve(stand.options.size() + learned.options.size());
+    for (StandOption& option : learned.options) {
         bool known = false;
         for (const StandOption& existing : stand.options)
             if (lf_sameStandOption(option, existing)) {
@@ -207,7 +216,7 @@ bool lf_mergeLearnedStand(const LearnedStand& learned, ParkStand& stand) {
                 break;
             }
         if (known) continue;
-        stand.options.push_back(option);
+        stand.options.push_back(std::move(option));
         stand.options.back().optionId = nextId++;
         stand.options.back().scheduled = 0;
     }

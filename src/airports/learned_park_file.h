@@ -28,8 +28,9 @@ struct LearnedStand {
 
 // Merges a learned stand into the stand of its name (false for another name):
 // its radius and cargo changes, and each of its options that is not the same
-// as one the stand has (lf_sameStandOption), with the next option ids.
-bool lf_mergeLearnedStand(const LearnedStand& learned, ParkStand& stand);
+// as one the stand has (lf_sameStandOption), with the next option ids. The
+// options merged are moved out of learned.
+bool lf_mergeLearnedStand(LearnedStand&& learned, ParkStand& stand);
 // Same weekday, kind, registration, airline and type, and a common half hour.
 bool lf_sameStandOption(const StandOption& added, const StandOption& existing);
 
