@@ -2,8 +2,11 @@
 
 #include <exception>
 
+#include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include "airports/park_file_sources.h"
+#include "core/log.h"
 #include "core/number_parse.h"
 
 namespace vorn {
@@ -36,10 +39,17 @@ double gf_nearestStandInParkFile(const std::filesystem::path& path, const LatLon
     return best;
 }
 
-double gf_readDestApfForClosestStand(const AirportRecord&, const LatLon&, std::string&) {
-    // Until the park-file sources (local folders, link files, the server's
-    // stock files) are looked up, no airport has a park file to look at.
-    return kNoStandDistanceNm;
+double gf_readDestApfForClosestStand(const AirportRecord& airport, const LatLon& position, std::string& standName) {
+    if (airport.code.empty()) return kNoStandDistanceNm;
+    try {
+        return gf_lookIntoParkFile(
+            airport.code, gf_serverScratchPath(gf_stockParkFileName(airport.code)),
+            [&](const std::filesystem::path& path) { return gf_nearestStandInParkFile(path, position, standName); },
+            kNoStandDistanceNm);
+    } catch (const std::exception& e) {
+        gf_logLine(fmt::format("{}: {}: {}", "gf_readDestApfForClosestStand", airport.code, e.what()));
+        return kNoStandDistanceNm;
+    }
 }
 
 }  // namespace vorn

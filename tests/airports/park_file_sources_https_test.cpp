@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "airports/airports_list.h"
 #include "airports/learned_park_save.h"
 #include "airports/offline_learning.h"
 #include "airports/park_file.h"
@@ -287,6 +289,24 @@ TEST_F(ParkFileSources, AStockFileWithQualityAndMoreThan26WeeksSuitsOfflineLearn
             EXPECT_NE(readFile(logPath).find(c.logged), std::string::npos);
         }
     }
+}
+
+TEST_F(ParkFileSources, TheClosestAirportLooksIntoTheParkFilesOfBothAirportsWhereverTheyAre) {
+    // AAAA lies 3 nm east of the point with a park file of its own, BBBB 4 nm
+    // east with a stock file on the server; BBBB's stand is the nearer one.
+    fs::create_directories("input");
+    writeFile(fs::path("input") / "list.xml", R"(<airports><airport code="AAAA" lat="47.3" lon="8.4739" alt="1400"/>)"
+                          R"(<airport code="BBBB" lat="47.3" lon="8.4985" alt="1400"/></airports>)");
+    writeFile(myThirdpartyFolder / "AAAA.xml", R"(<meta/><parkpositions><parkpos id="A1" latitude="47.3" longitude="8.42"/></parkpositions>)");
+    serveStock("BBBB", R"(<meta/><parkpositions><parkpos id="B12" latitude="47.3" longitude="8.401"/></parkpositions>)");
+    gf_forgetAirports();
+    ASSERT_TRUE(gf_readAirports("list.xml"));
+    const std::optional<AirportRecord> found = gf_closestAirport(LatLon{47.3, 8.4});
+    gf_forgetAirports();
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->code, "BBBB");
+    EXPECT_NE(readFile(logPath).find("but stand B12 at neighbouring airport BBBB is closer"), std::string::npos);
+    EXPECT_EQ(currentFolder(), (std::vector<std::string>{"airports", "input"}));
 }
 
 }  // namespace
