@@ -111,6 +111,7 @@ std::string lf_scanWrittenLine(std::string_view folderName, std::string_view fil
 }
 
 void gf_emptyLinkFolders() {
+    gf_removeStaleTempFiles(scanWrittenPath);
     const std::map<std::string, std::string> listed = lf_readList();
     std::map<std::string, std::set<std::string>> kept;
     for (const fs::path& folder : {myOrbxFolder, myThirdpartyFolder})

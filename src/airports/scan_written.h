@@ -13,7 +13,7 @@ namespace vorn {
 
 // Start of a scan: removes from both link folders the files of the last
 // scan's list that are unchanged (same size and content hash) and stale
-// temporary files of killed writes; every other entry stays, with one log
+// temporary files of killed writes (and of the list); every other entry stays, with one log
 // line each, and a file among them reserves its code (its name without
 // extension) in its folder. Forgets the files noted so far. A missing list
 // removes nothing. File-system errors are thrown.
