@@ -1,7 +1,5 @@
 #include "airports/learning_copies.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -14,6 +12,7 @@
 #include "core/panel/panel_state.h"
 #include "core/panel/window_area.h"
 #include "core/paths.h"
+#include "core/text_split.h"
 
 namespace vorn {
 
@@ -27,21 +26,6 @@ struct LearningFolder {
     const fs::path& linkFolder;
     bool orbx;
 };
-
-std::string lf_upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-bool lf_readWhole(const fs::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    bytes = std::move(content).str();
-    return !in.bad();
-}
 
 bool lf_exists(const fs::path& path) {
     std::error_code error;
@@ -61,7 +45,7 @@ void lf_copyForLearning(const LearningFolder& kind, const std::vector<std::strin
         const fs::path source = kind.linkFolder / gf_pathFromUtf8(code + ".xml");
         const fs::path target = zadoFolder / gf_pathFromUtf8(code + ".xml");
         std::string bytes;
-        if (!lf_readWhole(source, bytes)) {
+        if (!gf_readScanFile(source, bytes)) {
             if (kind.orbx)
                 gf_logMarked(fmt::format("failed to copy {}", gf_pathToUtf8(source)));
             else
@@ -111,7 +95,7 @@ std::vector<std::string> lf_listXmlStems(const fs::path& folder) {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
-        if (lf_upper(gf_pathToUtf8(it->path().extension())) == ".XML") stems.push_back(gf_pathToUtf8(it->path().stem()));
+        if (gf_equalsUpper(".XML", gf_pathToUtf8(it->path().extension()))) stems.push_back(gf_pathToUtf8(it->path().stem()));
     }
     return stems;
 }

@@ -43,16 +43,6 @@ std::string lf_key(const fs::path& path) {
     return lf_folderName(path.parent_path()) + "/" + gf_pathToUtf8(path.filename());
 }
 
-bool lf_readWhole(const fs::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return false;
-    bytes = std::move(content).str();
-    return true;
-}
-
 // The listed files of the last scan: key -> the line as it was written.
 std::map<std::string, std::string> lf_readList() {
     std::map<std::string, std::string> listed;
@@ -94,7 +84,7 @@ void lf_emptyLinkFolder(const fs::path& folder, const std::map<std::string, std:
         const bool regular = entry.is_regular_file(error);
         const auto found = listed.find(folderName + "/" + name);
         std::string content;
-        if (regular && found != listed.end() && lf_readWhole(entry.path(), content) &&
+        if (regular && found != listed.end() && gf_readScanFile(entry.path(), content) &&
             lf_scanWrittenLine(folderName, name, content) == found->second) {
             if (!fs::remove(entry.path(), error) && error) throw fs::filesystem_error("remove", entry.path(), error);
             continue;
@@ -105,6 +95,16 @@ void lf_emptyLinkFolder(const fs::path& folder, const std::map<std::string, std:
 }
 
 }  // namespace
+
+bool gf_readScanFile(const fs::path& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return false;
+    bytes = std::move(content).str();
+    return true;
+}
 
 std::string lf_scanWrittenLine(std::string_view folderName, std::string_view fileName, std::string_view content) {
     return fmt::format("{}\t{}\t{}\t{:016x}", folderName, fileName, content.size(), gf_fnv1a64(content));
@@ -154,7 +154,7 @@ bool gf_saveScanWrittenList() {
         const std::string folderName = key.substr(0, slash);
         const std::string fileName = key.substr(slash + 1);
         std::string content;
-        if (lf_readWhole(airportsFolder / gf_pathFromUtf8(folderName) / gf_pathFromUtf8(fileName), content))
+        if (gf_readScanFile(airportsFolder / gf_pathFromUtf8(folderName) / gf_pathFromUtf8(fileName), content))
             lines.push_back(lf_scanWrittenLine(folderName, fileName, content));
     }
     if (gf_writeStringVectorToFile(lines, scanWrittenPath)) return true;

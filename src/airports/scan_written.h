@@ -34,6 +34,9 @@ bool gf_isScanWritten(const std::filesystem::path& path);
 // written.
 bool gf_saveScanWrittenList();
 
+// The whole content of a file; false when it cannot be read.
+bool gf_readScanFile(const std::filesystem::path& path, std::string& bytes);
+
 // One line of the list: folder name, file name, size and FNV-1a hash of the
 // content (16 hex digits), separated by tabs.
 std::string lf_scanWrittenLine(std::string_view folderName, std::string_view fileName, std::string_view content);
