@@ -9,7 +9,8 @@
 // cores (as many threads as hardware threads), in the same process, warm.
 // Floor and scan are timed in pairs, one right after the other.
 //
-// The files are generated into a temporary folder and removed at the end.
+// The scenery files are generated into a temporary folder and removed at the
+// end (--keep keeps them); the program's folders are in build/bench-work/bgl_scan.
 //   bench_bgl_scan [--pairs N] [--keep]
 #include <algorithm>
 #include <atomic>
@@ -149,8 +150,11 @@ int main(int argc, char** argv) {
         if (std::string_view(argv[i]) == "--pairs" && i + 1 < argc) pairs = std::max(1, std::atoi(argv[++i]));
         if (std::string_view(argv[i]) == "--keep") keep = true;
     }
-    const fs::path work = fs::temp_directory_path() / fmt::format("corvane_bgl_scan_{}", gf_processId());
-    const fs::path scenery = work / "scenery";
+    // The program's folders (log, report, park files) stay in the bench's work
+    // folder; the scenery files go to a temporary folder.
+    const fs::path work = fs::absolute(fs::path(CORVANE_BENCH_WORK_DIR) / "bgl_scan");
+    const fs::path scenery = fs::temp_directory_path() / fmt::format("corvane_bgl_scan_{}", gf_processId());
+    fs::remove_all(work / airportsFolder);
     fs::create_directories(work);
     fs::current_path(work);
     fs::create_directories(infoFolder);
@@ -214,7 +218,6 @@ int main(int argc, char** argv) {
         gf_takeScanMessages();
         std::printf("the %zu park files written one after another: %.0f ms\n", airports.size(), writeMs);
     }
-    fs::current_path(work.parent_path());
-    if (!keep) fs::remove_all(work);
+    if (!keep) fs::remove_all(scenery);
     return status;
 }
