@@ -34,6 +34,7 @@ const fs::path learnedThirdpartyFolder = learnedFolder / "thirdparty";
 const fs::path myOrbxFolder = airportsFolder / "my_ORBX";
 const fs::path myThirdpartyFolder = airportsFolder / "my_thirdparty";
 const fs::path myParkAirportsPath = airportsFolder / "my_park_airports.txt";
+const fs::path scanWrittenPath = airportsFolder / "scan_written.txt";
 const fs::path zadoFolder = "ZADO";
 
 const fs::path docsFolder = "docs";

@@ -38,6 +38,7 @@ extern const std::filesystem::path learnedThirdpartyFolder;   // airports\learne
 extern const std::filesystem::path myOrbxFolder;              // airports\my_ORBX
 extern const std::filesystem::path myThirdpartyFolder;        // airports\my_thirdparty
 extern const std::filesystem::path myParkAirportsPath;        // airports\my_park_airports.txt
+extern const std::filesystem::path scanWrittenPath;           // airports\scan_written.txt
 extern const std::filesystem::path zadoFolder;                // ZADO
 
 // The folder whose presence proves that the current folder is the program's.

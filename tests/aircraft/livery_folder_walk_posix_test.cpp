@@ -10,27 +10,12 @@
 #include "core/scan_tasks.h"
 #include "core/task_limit.h"
 #include "support/files.h"
+#include "support/unprivileged_posix.h"
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Root opens any folder: run as nobody (effective user id only) for a while.
-class ScopedUnprivileged {
-public:
-    ScopedUnprivileged() : was_(geteuid()) {
-        if (was_ == 0 && seteuid(kNobody) != 0) was_ = kNobody;
-    }
-    ~ScopedUnprivileged() {
-        if (was_ == 0) (void)seteuid(0);
-    }
-    bool active() const { return geteuid() != 0; }
-
-private:
-    static constexpr uid_t kNobody = 65534;
-    uid_t was_;
-};
 
 // A subfolder without permission ends the walk with the iterator line; every
 // task started before it is still taken.
@@ -51,7 +36,7 @@ TEST(LiveryFolderWalkPosixTest, LockedSubfolderEndsTheWalkAfterTakingTheStartedT
     int started = 0;
     int taken = 0;
     {
-        const ScopedUnprivileged unprivileged;
+        const test::ScopedUnprivileged unprivileged;
         ASSERT_TRUE(unprivileged.active());
         ScanTasks<int> tasks([&](int&&) { ++taken; }, [](bool, const std::exception& e) { ADD_FAILURE() << e.what(); });
         lf_walkLiveryFolder(dir, [&](CfgParser, const fs::path&) {
