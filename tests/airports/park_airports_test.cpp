@@ -32,7 +32,6 @@ using test::readFile;
 using test::writeFile;
 
 constexpr LatLon kEham{52.308601, 4.763890};
-constexpr double kStandSpacingDeg = 0.0006;
 
 struct Entry {
     std::string code, stand;
@@ -47,15 +46,9 @@ std::vector<Entry> lf_entries() {
 
 // A park file of EHAM with count stands S1, S2, ... northward of the airport.
 std::string lf_ehamParkFile(int count, int qualityReal, const std::string& extraStands = {}) {
-    std::string stands;
-    for (int i = 1; i <= count; ++i)
-        stands += fmt::format("<parkpos id=\"S{}\" latitude=\"{:.6f}\" longitude=\"{:.6f}\" heading=\"0\" radius=\"20\"/>",
-                              i, kEham.lat + i * kStandSpacingDeg, kEham.lon);
     return test::apfText(test::apfHeader() + test::apfParameter("Qf_real", std::to_string(qualityReal)),
-                         stands + extraStands);
+                         test::apfStandRow(kEham, count) + extraStands);
 }
-
-LatLon lf_standPosition(int i) { return LatLon{kEham.lat + i * kStandSpacingDeg, kEham.lon}; }
 
 class ParkAirportsTest : public test::ProgramFolderTest {
 protected:
@@ -232,7 +225,7 @@ TEST_F(ParkAirportsTest, TheUsersStandBecomesTheReservedStand) {
     ASSERT_TRUE(lf_readMyParkAirports());
     test::writeThirdparty("EHAM", lf_ehamParkFile(5, 10));
     ASSERT_TRUE(lf_setParkAirport("EHAM"));
-    EXPECT_EQ(lf_readParkedFile(lf_standPosition(3)), "");
+    EXPECT_EQ(lf_readParkedFile(test::apfRowStand(kEham, 3)), "");
     EXPECT_EQ(lf_entries(), (std::vector<Entry>{{"EHAM", "S3"}, {"LFPG", "12"}}));
     EXPECT_EQ(readFile(myParkAirportsPath), "EHAM,S3\r\nLFPG,12\r\n");
     EXPECT_EQ(gf_userReservedStand(), "S3");

@@ -40,19 +40,12 @@ using test::writeFile;
 constexpr LatLon kEham{52.308601, 4.763890};
 constexpr LatLon kEhrd{51.956902, 4.437220};
 constexpr double kNorthRad = 0.0;
-constexpr double kStandSpacingDeg = 0.0006;
 // Monday 5 January 1970, 10:00 UTC.
 constexpr double kMondayMorning = 4 * 86400 + 10 * 3600;
 
 std::string lf_parkFile(const LatLon& airport, int count, const std::string& extra = {}) {
-    std::string stands;
-    for (int i = 1; i <= count; ++i)
-        stands += fmt::format("<parkpos id=\"S{}\" latitude=\"{:.6f}\" longitude=\"{:.6f}\" heading=\"0\" radius=\"20\"/>",
-                              i, airport.lat + i * kStandSpacingDeg, airport.lon);
-    return test::apfText(test::apfHeader(), stands + extra);
+    return test::apfText(test::apfHeader(), test::apfStandRow(airport, count) + extra);
 }
-
-LatLon lf_standOf(const LatLon& airport, int i) { return LatLon{airport.lat + i * kStandSpacingDeg, airport.lon}; }
 LatLon lf_northOf(const LatLon& airport, double nm) {
     return gf_destinationPoint(airport, kNorthRad, nm * kFeetPerNauticalMile);
 }
@@ -239,7 +232,7 @@ TEST_F(ParkAirportDriverTest, ACloserParkAirportUnloadsTheCurrentOneFirst) {
 }
 
 TEST_F(ParkAirportDriverTest, OnTheGroundTheParkAirportStaysWhereverTheUserGoes) {
-    lf_user(lf_standOf(kEham, 2), 0, true);
+    lf_user(test::apfRowStand(kEham, 2), 0, true);
     gf_handleParkAirports(true);
     EXPECT_EQ(linesContaining("User aircraft on the ground at EHAM"), 1);
     gf_handleParkAirports(false);

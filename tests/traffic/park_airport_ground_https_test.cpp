@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kTestConnectTimeout = std::chrono::milliseconds{2000};
-constexpr auto kTestLowSpeedTime = std::chrono::seconds{2};
 constexpr int kChecks = 40;
 
 class ParkAirportGround : public test::ProgramFolderTest {
@@ -36,16 +34,7 @@ protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
         server = test::httpsServer();
-        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(server.downloads / name);
-        serverFolder = server.downloads / name / "P3D";
-        fs::create_directories(serverFolder / "archive" / "stock");
-        DownloadSeam seam;
-        seam.baseUrl = server.origin + "/downloads/" + name + "/";
-        seam.connectTimeout = kTestConnectTimeout;
-        seam.lowSpeedTime = kTestLowSpeedTime;
-        seam.caFile = server.caFile;
-        gf_setDownloadSeam(seam);
+        serverFolder = test::serveTestSimFolder(server);
         gf_forgetServerAnswers();
         gf_forgetAirports();
         ASSERT_TRUE(gf_readAirports(airportsListFile));
