@@ -62,12 +62,16 @@ void lf_decideSoftLearning(size_t standCount) {
     }
 }
 
-// The user's stand becomes the reserved stand of the first park airport.
+// The park airport goes first in the list, and the user's stand becomes its
+// reserved stand. An airport listed further down is moved, not listed twice.
 void lf_reserveUserStand(const CurrentParkAirport& current, const LatLon& user) {
     const std::string stand = gf_nearestStand(user.lat, user.lon);
     std::lock_guard lock(parkAirportsMutex);
     auto& list = parkAirportsState.list;
-    if (!list.empty() && list.front().code == current.code) {
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const ParkAirport& p) { return p.code == current.code; });
+    if (it != list.end()) {
+        list.splice(list.begin(), list, it);
         if (stand.empty() || stand == list.front().reservedStand) return;
         list.front().reservedStand = stand;
     } else {

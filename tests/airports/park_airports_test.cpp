@@ -222,8 +222,8 @@ TEST_F(ParkAirportsTest, AWellLearnedAirportSuspendsSoftLearning) {
 
 TEST_F(ParkAirportsTest, TheUsersStandBecomesTheReservedStand) {
     writeFile(myParkAirportsPath, "LFPG,12\n");
-    ASSERT_TRUE(lf_readMyParkAirports());
     test::writeThirdparty("EHAM", lf_ehamParkFile(5, 10));
+    ASSERT_TRUE(lf_readMyParkAirports());  // EHAM comes second, from my_thirdparty
     ASSERT_TRUE(lf_setParkAirport("EHAM"));
     EXPECT_EQ(lf_readParkedFile(test::apfRowStand(kEham, 3)), "");
     EXPECT_EQ(lf_entries(), (std::vector<Entry>{{"EHAM", "S3"}, {"LFPG", "12"}}));
