@@ -96,7 +96,9 @@ TEST_F(ParkAirportsTest, TheListFollowsTheLinesOfTheFile) {
         writeFile(myParkAirportsPath, c.text);
         EXPECT_EQ(lf_readMyParkAirports(), c.result);
         EXPECT_EQ(lf_entries(), c.entries);
-        if (!c.logged.empty()) EXPECT_EQ(linesContaining(c.logged), 1);
+        if (!c.logged.empty()) {
+            EXPECT_EQ(linesContaining(c.logged), 1);
+        }
     }
 }
 
