@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <fmt/format.h>
@@ -66,8 +68,21 @@ protected:
         const double lat = kLat + nmNorth * kDegPerNm;
         ASSERT_EQ(sim->control(fmt::format("move {:.6f} {:.6f} {} {}", lat, kLon, kElevationFt + kHeightFt, kHeightFt)),
                   "ok");
-        const std::string fragment = fmt::format("{:.6f};{:.6f}", lat, kLon);
-        ASSERT_TRUE(test::gf_waitUntil([&] { return !realTraffic->journal(fragment).empty(); }, kStepTimeout)) << log();
+        ASSERT_TRUE(test::gf_waitUntil([&] { return toldLatitude(lat); }, kStepTimeout)) << log();
+    }
+    // A position line to RealTraffic holds the latitude (its sixth field, radians).
+    bool toldLatitude(double latDeg) const {
+        constexpr double kRadPerDeg = 3.14159265358979323846 / 180.0;
+        constexpr double kToleranceRad = 1e-5;
+        for (const nlohmann::json& e : realTraffic->journal("Qs121=")) {
+            const std::string text = e.value("text", "");
+            size_t at = 0;
+            for (int field = 0; field < 5 && at != std::string::npos; ++field) at = text.find(';', at + 1);
+            if (at == std::string::npos) continue;
+            if (std::abs(std::strtod(text.c_str() + at + 1, nullptr) - latDeg * kRadPerDeg) < kToleranceRad)
+                return true;
+        }
+        return false;
     }
 };
 
@@ -108,9 +123,14 @@ TEST_F(ParkAirportGuiTest, FlyingInAndOutLoadsAndUnloadsTheAirport) {
     EXPECT_TRUE(test::waitForLogWith(dir, "saved with 0 updates and one or more parameter changes", kStepTimeout))
         << log();
     // No park airport: no code, no stands and no park-file texts.
-    const std::string panel = panelParkAirport();
-    EXPECT_EQ(panel.rfind("Test: park airport  stands 0 ", 0), 0u) << panel;
-    EXPECT_EQ(panel.substr(panel.size() - 7), " texts |") << panel;
+    std::string panel;
+    EXPECT_TRUE(test::gf_waitUntil(
+        [&] {
+            panel = panelParkAirport();
+            return panel.rfind("Test: park airport  stands 0 ", 0) == 0 && panel.ends_with(" texts |");
+        },
+        kStepTimeout))
+        << panel << "\n" << log();
     EXPECT_TRUE(test::logLinesWith(dir, "Teleport").empty());
     ASSERT_NO_FATAL_FAILURE(closeProgram());
 }
