@@ -155,10 +155,11 @@ TEST_F(ParkAirportsTest, MoreThan3000AirportsAreWarnedOf) {
     EXPECT_EQ(linesContaining("Warning: There are a lot of airports"), 0);
 
     // One check's distances and order with 3000 park airports (noted, not timed).
+    constexpr int kChecks = 50;
     const auto start = std::chrono::steady_clock::now();
-    gf_updateParkAirportDistances(LatLon{42.0, 3.0}, true, true);
+    for (int i = 0; i < kChecks; ++i) gf_updateParkAirportDistances(LatLon{42.0 + i % 2 * 5.0, 3.0}, true, true);
     const auto took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    std::printf("one park-airport check of 3000 airports: %.0f us\n", took);
+    std::printf("one park-airport check of 3000 airports: %.0f us\n", took / kChecks);
     const auto list = gf_parkAirports();
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end(),
                                [](const ParkAirport& a, const ParkAirport& b) { return a.distance < b.distance; }));

@@ -26,7 +26,8 @@ protected:
         GTEST_SKIP() << "the airports list was not generated: run tools/setup, then configure again";
 #else
         ProgramFolderTest::SetUp();
-        fs::copy_file(CORVANE_GENERATED_AIRPORTS, airportsListPath, fs::copy_options::overwrite_existing);
+        fs::remove(airportsListPath);
+        fs::copy_file(CORVANE_GENERATED_AIRPORTS, airportsListPath);
         gf_forgetAirports();
         ASSERT_TRUE(gf_readAirports(airportsListFile));
         fs::create_directories(myThirdpartyFolder);
