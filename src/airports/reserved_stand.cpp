@@ -1,11 +1,101 @@
 #include "airports/reserved_stand.h"
 
+#include <algorithm>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "airports/park_airports_state.h"
+#include "core/log.h"
+#include "core/paths.h"
+#include "core/text_file.h"
+#include "core/text_split.h"
+
 namespace vorn {
 
-// Until the park airports are read the list is empty: there is no first park
-// airport to reserve a stand at, and nothing to save.
-std::optional<FirstParkAirport> gf_firstParkAirportIfCurrent() { return std::nullopt; }
-void gf_setReservedStand(std::string_view) {}
-void gf_saveMyParkAirport() {}
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+}  // namespace
+
+std::optional<std::vector<std::string>> lf_myParkAirportLines() {
+    std::ifstream in(myParkAirportsPath, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (lines.empty() && line.rfind(kUtf8Bom, 0) == 0) line.erase(0, kUtf8Bom.size());
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool lf_updateMyParkAirportStand(std::string_view code, const std::string& newLine, std::string& line) {
+    const std::vector<std::string> parts = gf_splitTrim(line, ',');
+    if (parts.empty() || parts[0] != code) return false;
+    line = newLine;
+    gf_logLine(fmt::format("{}:{} updated stand", kMyParkAirportsName, newLine));
+    return true;
+}
+
+void lf_saveMyParkAirportLocked() {
+    const auto& list = parkAirportsState.list;
+    if (list.empty()) return;
+    const ParkAirport& first = list.front();
+    const std::string newLine = first.reservedStand.empty() ? first.code : first.code + "," + first.reservedStand;
+    std::vector<std::string> lines;
+    if (auto read = lf_myParkAirportLines()) {
+        lines = std::move(*read);
+        const bool updated = std::any_of(lines.begin(), lines.end(), [&](std::string& line) {
+            return lf_updateMyParkAirportStand(first.code, newLine, line);
+        });
+        if (!updated) {
+            lines.insert(lines.begin(), newLine);
+            gf_logLine(fmt::format("{}:{} new entry", kMyParkAirportsName, newLine));
+        }
+    } else {
+        lines.push_back(newLine);
+        gf_logLine(fmt::format("{} created with {}", kMyParkAirportsName, newLine));
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    if (!gf_writeStringVectorToFile(lines, myParkAirportsPath))
+        gf_logMarked(fmt::format("{}: could not write {}", "gf_saveMyParkAirport", gf_pathToUtf8(myParkAirportsPath)));
+}
+
+void gf_saveMyParkAirport() {
+    std::lock_guard lock(parkAirportsMutex);
+    lf_saveMyParkAirportLocked();
+}
+
+std::optional<FirstParkAirport> gf_firstParkAirportIfCurrent() {
+    std::lock_guard lock(parkAirportsMutex);
+    const auto& s = parkAirportsState;
+    if (s.list.empty() || s.current.code.empty() || s.list.front().code != s.current.code) return std::nullopt;
+    return FirstParkAirport{s.list.front().code, s.list.front().reservedStand};
+}
+
+bool gf_rememberUserStand(std::string_view stand) {
+    std::lock_guard lock(parkAirportsMutex);
+    auto& s = parkAirportsState;
+    if (stand.empty() || s.list.empty() || s.current.code.empty()) return false;
+    ParkAirport& first = s.list.front();
+    if (first.code != s.current.code || first.reservedStand == stand) return false;
+    first.reservedStand = std::string(stand);
+    lf_saveMyParkAirportLocked();
+    return true;
+}
+
+std::string gf_userReservedStand() {
+    std::lock_guard lock(parkAirportsMutex);
+    return parkAirportsState.reservedStandText;
+}
+
+void gf_setUserReservedStand(std::string stand) {
+    std::lock_guard lock(parkAirportsMutex);
+    parkAirportsState.reservedStandText = std::move(stand);
+}
 
 }  // namespace vorn

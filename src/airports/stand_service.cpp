@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "airports/nearest_stand.h"
+#include "airports/reserved_stand.h"
 #include "airports/stand_options.h"
 #include "airports/static_count.h"
 #include "core/half_hour_set.h"
@@ -54,6 +55,8 @@ void AirportStandService::publishStands() { gf_publishStandPlaces(loaded_ ? &sta
 AirportStandService::~AirportStandService() {
     if (loaded_) gf_publishStandPlaces(nullptr);
 }
+
+std::string AirportStandService::reservedStand() { return gf_userReservedStand(); }
 
 std::string AirportStandService::nearestStand(const LatLon& position) {
     return gf_nearestStand(position.lat, position.lon);

@@ -37,6 +37,11 @@ public:
     // size best; with retry, at airports of 10 stands or fewer, the next half
     // hour is tried when none is free at this one.
     ParkStand* chooseStand(int64_t weekdayAndHalfHour, const AircraftData& aircraft, bool retry) override;
+    // The user's reserved stand at the park airport (gf_userReservedStand).
+    std::string reservedStand() override;
+    // Soft learning is allowed unless the loaded file's data is good enough.
+    bool softLearningAllowed() override { return loaded_ && softLearningAllowed_; }
+    void setSoftLearningAllowed(bool allowed) { softLearningAllowed_ = allowed; }
     // The static-parking candidates of the loaded park airport.
     std::vector<StaticCandidate>* staticCandidates() override { return loaded_ ? &candidates_ : nullptr; }
     // The wanted number of static aircraft of the stands (airports/static_count.h); 0 while none are loaded.
@@ -69,6 +74,7 @@ private:
     std::vector<StaticCandidate> candidates_;
     std::string airportCode_;
     bool loaded_ = false;
+    bool softLearningAllowed_ = true;
 };
 
 }  // namespace vorn

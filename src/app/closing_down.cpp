@@ -26,6 +26,7 @@
 #include "simlink/flight_plan.h"
 #include "simlink/sim_client.h"
 #include "traffic/live_traffic.h"
+#include "traffic/park_airport_driver.h"
 #include "traffic/loop_state.h"
 #include "traffic/tcp_link.h"
 #include "traffic/udp_readers.h"

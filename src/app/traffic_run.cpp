@@ -23,6 +23,7 @@
 #include "simlink/simconnect/simconnect.h"
 #include "traffic/live_traffic.h"
 #include "traffic/loop_state.h"
+#include "traffic/park_airport_driver.h"
 #include "traffic/realtraffic_detection.h"
 #include "traffic/tcp_link.h"
 #include "traffic/udp_readers.h"
@@ -143,6 +144,7 @@ void lf_runTraffic() {
 
 void lf_resetTrafficRunState() {
     lf_resetMainLoopState();
+    gf_resetParkAirportDriver();
     oneSecondTick.store(false);
     userAircraft = {};
     staticRenewalPending.store(false);

@@ -383,10 +383,7 @@ void lf_rememberUserStand() {
     if (!userOnGround.load()) return;
     const std::string stand = gf_nearestStand(data.latitude, data.longitude);
     if (stand.empty()) return;
-    const auto first = gf_firstParkAirportIfCurrent();
-    if (!first || first->reservedStand == stand) return;
-    gf_setReservedStand(stand);
-    gf_saveMyParkAirport();
+    gf_rememberUserStand(stand);
 }
 
 void lf_dispatchProc(const std::byte* message, uint32_t size, void*) {

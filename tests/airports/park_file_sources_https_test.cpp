@@ -31,9 +31,6 @@ namespace fs = std::filesystem;
 using test::readFile;
 using test::writeFile;
 
-constexpr auto kTestConnectTimeout = std::chrono::milliseconds{2000};
-constexpr auto kTestLowSpeedTime = std::chrono::seconds{2};
-
 std::string lf_stockFile(const std::string& parameters) {
     return "<meta><info name=\"author\" value=\"x\"/></meta>\n<parameters>" + parameters +
            "</parameters>\n<parkpositions><parkpos id=\"A1\" latitude=\"47\" longitude=\"8\"/></parkpositions>\n";
@@ -57,16 +54,7 @@ protected:
 
     void SetUp() override {
         server = test::httpsServer();
-        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(server.downloads / name);
-        serverFolder = server.downloads / name / "P3D";
-        fs::create_directories(serverFolder / "archive" / "stock");
-        DownloadSeam seam;
-        seam.baseUrl = server.origin + "/downloads/" + name + "/";
-        seam.connectTimeout = kTestConnectTimeout;
-        seam.lowSpeedTime = kTestLowSpeedTime;
-        seam.caFile = server.caFile;
-        gf_setDownloadSeam(seam);
+        serverFolder = test::serveTestSimFolder(server);
         gf_forgetServerAnswers();
         folder = test::freshDir();
         current.emplace(folder);

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <gtest/gtest.h>
+
+#include "core/download.h"
 #include "support/files.h"
 
 namespace vorn::test {
@@ -27,6 +30,22 @@ HttpsServer httpsServer() {
     server.closedPort = json.at("closed_port").get<int>();
     server.stallPort = json.at("stall_port").get<int>();
     return server;
+}
+
+fs::path serveTestSimFolder(const HttpsServer& server) {
+    constexpr auto kConnectTimeout = std::chrono::milliseconds{2000};
+    constexpr auto kLowSpeedTime = std::chrono::seconds{2};
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(server.downloads / name);
+    const fs::path folder = server.downloads / name / "P3D";
+    fs::create_directories(folder / "archive" / "stock");
+    DownloadSeam seam;
+    seam.baseUrl = server.origin + "/downloads/" + name + "/";
+    seam.connectTimeout = kConnectTimeout;
+    seam.lowSpeedTime = kLowSpeedTime;
+    seam.caFile = server.caFile;
+    gf_setDownloadSeam(seam);
+    return folder;
 }
 
 }  // namespace vorn::test

@@ -18,4 +18,9 @@ struct HttpsServer {
 // Reads the running server's state; throws std::runtime_error when it is not running.
 HttpsServer httpsServer();
 
+// The running test's own folder of the server's simulator files,
+// downloads/<test name>/P3D, emptied and with its archive/stock folder; the
+// program's downloads go there from now on (short limits, the server's CA).
+std::filesystem::path serveTestSimFolder(const HttpsServer& server);
+
 }  // namespace vorn::test

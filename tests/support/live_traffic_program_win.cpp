@@ -35,6 +35,10 @@ void LiveTrafficProgramTest::start(const LiveTrafficSetup& setup) {
     setup_ = setup;
     dir = programDir();
     writeFile(dir / "output" / "LiveriesScanned.xml", readFile(setup.liveries));
+    for (const auto& [path, content] : setup.files) {
+        fs::create_directories((dir / path).parent_path());
+        writeFile(dir / path, content);
+    }
     jar = realTrafficJar();
     fs::create_directories(jar.parent_path());
     writeFile(jar, "stand-in");

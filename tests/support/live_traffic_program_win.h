@@ -39,6 +39,8 @@ struct LiveTrafficSetup {
     std::string simOptions;
     // More entries of the program's parameters.xml.
     std::vector<std::pair<std::string, std::string>> settings;
+    // More files of the program folder: path below it, content.
+    std::vector<std::pair<std::string, std::string>> files;
 };
 
 // The end-to-end traffic: an overflight (KLM57), an arrival (DLH4AB) and a

@@ -1,5 +1,7 @@
 #include "support/park_files.h"
 
+#include <fmt/format.h>
+
 #include "airports/park_file_read.h"
 #include "core/paths.h"
 #include "core/user_error.h"
@@ -23,6 +25,20 @@ std::string apfText(const std::string& parameters, const std::string& parkpositi
 std::string apfHeader(const std::string& publisher) {
     return apfParameter("airport_name", "Test Field") + apfParameter("publisher", publisher) +
            apfParameter("altitude", "1400");
+}
+
+std::string apfStandRow(const LatLon& position, int count) {
+    std::string stands;
+    for (int i = 1; i <= count; ++i) {
+        const LatLon at = apfRowStand(position, i);
+        stands += fmt::format("<parkpos id=\"S{}\" latitude=\"{:.6f}\" longitude=\"{:.6f}\" heading=\"0\" radius=\"20\"/>",
+                              i, at.lat, at.lon);
+    }
+    return stands;
+}
+
+LatLon apfRowStand(const LatLon& position, int number) {
+    return LatLon{position.lat + number * kApfRowSpacingDeg, position.lon};
 }
 
 ApfRead readPark(const std::string& code, const std::string& name) {

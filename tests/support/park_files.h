@@ -7,6 +7,7 @@
 
 #include "airports/apf_data.h"
 #include "airports/park_stands.h"
+#include "core/geometry.h"
 
 namespace vorn::test {
 
@@ -17,6 +18,12 @@ std::string apfParameter(const std::string& name, const std::string& value);
 std::string apfText(const std::string& parameters, const std::string& parkpositions, bool withMeta = true);
 // The standard parameters of a park file: airport_name, publisher and altitude.
 std::string apfHeader(const std::string& publisher = "Test Scenery");
+// The parkpos elements of count stands S1, S2, ... northward of the position,
+// kApfRowSpacingDeg apart, radius 20 m.
+inline constexpr double kApfRowSpacingDeg = 0.0006;
+std::string apfStandRow(const LatLon& position, int count);
+// The position of stand S{number} of that row.
+LatLon apfRowStand(const LatLon& position, int number);
 
 // A read of the park airport's park file: its message (or the text of the
 // UserErrorException it threw) and what it filled.

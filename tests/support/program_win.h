@@ -26,6 +26,8 @@ inline constexpr UINT kMsgTestLogLoopState = WM_APP + 17;
 inline constexpr UINT kMsgTestLogLinkState = WM_APP + 18;
 // WM_APP+19: log "Test: status line {text}".
 inline constexpr UINT kMsgTestLogStatusLine = WM_APP + 19;
+// WM_APP+20: log "Test: park airport {code} stands {n} max park {n} texts {text1}|{text2}".
+inline constexpr UINT kMsgTestLogParkAirport = WM_APP + 20;
 
 // A fresh folder that the program accepts as its own (it holds "docs"), with
 // the test database in input\dbase.enc, the test airports list in

@@ -9,6 +9,8 @@
 //   WM_APP+18  log "Test: link light {0|1} version {text}": the panel's link
 //              light and the live-traffic application's version text.
 //   WM_APP+19  log "Test: status line {text}": what the status line shows.
+//   WM_APP+20  log "Test: park airport {code} stands {n} max park {n} texts
+//              {text1}|{text2}": the panel's park airport.
 #include <windows.h>
 
 #include <filesystem>
@@ -32,6 +34,7 @@ constexpr UINT kMsgEnterInstallPath = WM_APP + 16;
 constexpr UINT kMsgLogLoopState = WM_APP + 17;
 constexpr UINT kMsgLogLinkState = WM_APP + 18;
 constexpr UINT kMsgLogStatusLine = WM_APP + 19;
+constexpr UINT kMsgLogParkAirport = WM_APP + 20;
 
 // What the install-path box does with the typed text, through its own function.
 void lf_enterInstallPath() {
@@ -55,6 +58,13 @@ void lf_logStatusLine() {
     gf_logLine(fmt::format("Test: status line {}", gf_statusLineView().text));
 }
 
+void lf_logParkAirport() {
+    using namespace vorn;
+    gf_logLine(fmt::format("Test: park airport {} stands {} max park {} texts {}|{}", mainWindow.parkAirportCode.get(),
+                           mainWindow.standsCount.load(), mainWindow.wantedStatic.load(),
+                           mainWindow.parkAirportText1.get(), mainWindow.parkAirportText2.get()));
+}
+
 LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
     const auto* msg = reinterpret_cast<const MSG*>(message);
     if (code == HC_ACTION && removal == PM_REMOVE) {
@@ -63,6 +73,7 @@ LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
             if (msg->message == kMsgLogLoopState) lf_logLoopState();
             if (msg->message == kMsgLogLinkState) lf_logLinkState();
             if (msg->message == kMsgLogStatusLine) lf_logStatusLine();
+            if (msg->message == kMsgLogParkAirport) lf_logParkAirport();
         } catch (...) {
             // A test sees the missing restart or line.
         }

@@ -377,13 +377,18 @@ std::vector<Bytes> frameTick(ClientState& state, float frameRate) {
 
 std::optional<UserPosition> parseUserPosition(const std::string& text) {
     UserPosition position;
-    double alt = 0;
-    char comma1 = 0, comma2 = 0, rest = 0;
-    const int n = std::sscanf(text.c_str(), "%lf %c %lf %c %lf %c", &position.latitude, &comma1, &position.longitude,
-                              &comma2, &alt, &rest);
+    double alt = 0, agl = 0;
+    char comma1 = 0, comma2 = 0, comma3 = 0, rest = 0;
+    const int n = std::sscanf(text.c_str(), "%lf %c %lf %c %lf %c %lf %c", &position.latitude, &comma1,
+                              &position.longitude, &comma2, &alt, &comma3, &agl, &rest);
     if (n == 3 && comma1 == ',') return position;
     if (n == 5 && comma1 == ',' && comma2 == ',') {
         position.altitude = alt;
+        return position;
+    }
+    if (n == 7 && comma1 == ',' && comma2 == ',' && comma3 == ',' && agl >= 0) {
+        position.altitude = alt;
+        position.heightAboveGround = agl;
         return position;
     }
     return std::nullopt;
@@ -393,6 +398,8 @@ void placeUser(ClientState& state, const UserPosition& position) {
     state.user.latitude = position.latitude;
     state.user.longitude = position.longitude;
     if (position.altitude) state.user.altitude = *position.altitude;
+    state.user.altAboveGround = position.heightAboveGround.value_or(0.0);
+    state.user.onGround = state.user.altAboveGround <= 0.0;
 }
 
 std::optional<std::vector<Bytes>> handleWorldCommand(ClientState& s, const std::string& line, std::string& reply) {
@@ -403,12 +410,21 @@ std::optional<std::vector<Bytes>> handleWorldCommand(ClientState& s, const std::
     if (verb == "move" || verb == "teleport") {
         double lat = 0, lon = 0;
         if (!(in >> lat >> lon)) {
-            reply = "error usage: " + verb + " LAT LON [ALT]";
+            reply = "error usage: " + verb + " LAT LON [ALT [AGL]]";
             return std::vector<Bytes>{};
         }
-        UserPosition position{lat, lon, std::nullopt};
-        double alt = 0;
-        if (in >> alt) position.altitude = alt;
+        UserPosition position{lat, lon, std::nullopt, std::nullopt};
+        double alt = 0, agl = 0;
+        if (in >> alt) {
+            position.altitude = alt;
+            if (in >> agl) {
+                if (agl < 0) {
+                    reply = "error usage: " + verb + " LAT LON [ALT [AGL]]";
+                    return std::vector<Bytes>{};
+                }
+                position.heightAboveGround = agl;
+            }
+        }
         placeUser(s, position);
         return std::vector<Bytes>{};
     }

@@ -115,12 +115,14 @@ std::vector<Bytes> secondTick(ClientState& state);
 // One simulator frame: EVENT_FRAME when the client subscribed "Frame".
 std::vector<Bytes> frameTick(ClientState& state, float frameRate);
 
-// Where the user aircraft stands: degrees, and feet when given.
+// Where the user aircraft is: degrees, and feet when given. With a height
+// above ground above 0 it is airborne; without one it stands on the ground.
 struct UserPosition {
     double latitude = 0, longitude = 0;
     std::optional<double> altitude;
+    std::optional<double> heightAboveGround;  // feet
 };
-// "LAT,LON" or "LAT,LON,ALT"; nothing when the text is not that.
+// "LAT,LON", "LAT,LON,ALT" or "LAT,LON,ALT,AGL"; nothing when the text is not that.
 std::optional<UserPosition> parseUserPosition(const std::string& text);
 void placeUser(ClientState& state, const UserPosition& position);
 

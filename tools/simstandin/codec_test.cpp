@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "client_state.h"
+#include "sim_vars.h"
 
 namespace standin {
 namespace {
@@ -608,8 +609,49 @@ TEST(StandinWorld, TheUserAircraftStartsWhereTheOptionPlacesIt) {
     EXPECT_FALSE(noAltitude->altitude);
     placeUser(state, *noAltitude);
     EXPECT_DOUBLE_EQ(state.user.altitude, 841.0);
-    for (const char* bad : {"", "47.0", "47.0;8.0", "47.0,8.0,", "47.0,8.0,1416,9", "north,east"})
+    EXPECT_TRUE(state.user.onGround);
+    EXPECT_DOUBLE_EQ(state.user.altAboveGround, 0.0);
+    for (const char* bad : {"", "47.0", "47.0;8.0", "47.0,8.0,", "47.0,8.0,1416,", "47.0,8.0,1416,-5",
+                            "47.0,8.0,1416,9,1", "north,east"})
         EXPECT_FALSE(parseUserPosition(bad)) << bad;
+}
+
+TEST(StandinWorld, AHeightAboveGroundMakesTheUserAircraftAirborne) {
+    struct Case {
+        std::string command;  // a move, or an option's text
+        bool onGround;
+        double heightFt;
+    };
+    const std::vector<Case> cases = {
+        {"--user 52.4,4.76,3000,3000", false, 3000.0},
+        {"--user 52.4,4.76,-11,0", true, 0.0},
+        {"move 52.5 4.76 3100 3110", false, 3110.0},
+        {"move 52.5 4.76 3100", true, 0.0},
+        {"teleport 52.5 4.76", true, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ClientState state;
+        placeUser(state, *parseUserPosition("1,1,5000,5000"));
+        ASSERT_FALSE(state.user.onGround);
+        if (c.command.rfind("--user ", 0) == 0) {
+            const auto position = parseUserPosition(c.command.substr(7));
+            ASSERT_TRUE(position);
+            placeUser(state, *position);
+        } else {
+            std::string reply;
+            ASSERT_TRUE(handleWorldCommand(state, c.command, reply));
+            EXPECT_EQ(reply, "ok");
+        }
+        EXPECT_EQ(state.user.onGround, c.onGround);
+        EXPECT_DOUBLE_EQ(state.user.altAboveGround, c.heightFt);
+        const SimValue onGround = gf_findSimVar("Sim On Ground")->get(state.user);
+        EXPECT_EQ(std::get<double>(onGround), c.onGround ? 1.0 : 0.0);
+    }
+    std::string reply;
+    ClientState state;
+    ASSERT_TRUE(handleWorldCommand(state, "move 52.5 4.76 3100 -1", reply));
+    EXPECT_EQ(reply.rfind("error usage:", 0), 0u);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 //              [--control-stdin] [--journal FILE] [--ready-file FILE]
 //              [--sim-name TEXT] [--sim-version A.B.C.D] [--refuse-open EXCEPTION]
 //              [--parent-pid PID] [--no-position-journal] [--frame-rate N]
-//              [--user LAT,LON[,ALT]] [--flat-ground]
+//              [--user LAT,LON[,ALT[,AGL]]] [--flat-ground]
 //
 // A port of 0 takes any free port; the ready file (JSON) names the ports once
 // every listener is up.
