@@ -89,6 +89,11 @@ protected:
     }
 
     std::string saved(const std::string& key) const { return savedValue(key); }
+    // The airport scan of the start-up switches SCAN_AIRPORTS off when it ends.
+    bool waitScanAirportsOff() const {
+        return waitUntil([&] { return !driver_->checked(32801) && saved("SCAN_AIRPORTS") == "false"; },
+                         kShowTimeout);
+    }
     // The controls hand their saves to a thread of their own: the file follows shortly.
     bool waitSaved(const std::string& key, const std::string& value) const {
         return waitUntil([&] { return saved(key) == value; }, kShowTimeout);
@@ -180,6 +185,7 @@ TEST_F(MainWindowGuiTest, ControlsSitWhereTheLayoutPutsThem) {
     }
     // Marks from the defaults; captions of the buttons; combo boxes show their values.
     EXPECT_FALSE(driver_->checked(32797));  // SCAN_LIVERIES, switched off by the test settings
+    EXPECT_TRUE(waitScanAirportsOff());
     EXPECT_FALSE(driver_->checked(32771));  // ALWAYS_ON_TOP
     EXPECT_FALSE(driver_->checked(32835));  // COLLISION_LIVE_PARKED_GND
     EXPECT_EQ(driver_->text(32829), L"Unblock");
@@ -209,14 +215,15 @@ struct CheckBoxRow {
 
 TEST_F(MainWindowGuiTest, CheckBoxesSaveAndShowTheirMessages) {
     // SCAN_LIVERIES is not here: the test settings switch it off, and
-    // switching it on restarts the run for a scan.
+    // switching it on restarts the run for a scan. Nor is SCAN_AIRPORTS: the
+    // start-up's airport scan switches it off.
+    ASSERT_TRUE(waitScanAirportsOff());
     const std::vector<CheckBoxRow> rows{
         {32798, "LIG_AUTOMATIC", true, Shows::Message},
         {32800, "SUPPRESS_STUB", true, Shows::Cleared},
         {32799, "LIG_PRIORITIZE", false, Shows::Message},
         {32779, "LOG", true, Shows::Unchanged},
         {32771, "ALWAYS_ON_TOP", false, Shows::Message},
-        {32801, "SCAN_AIRPORTS", true, Shows::Cleared},
         {32802, "AFG_AUTOMATIC", true, Shows::Unchanged},
         {32773, "GUID_CHANGES", true, Shows::Message},
         {32778, "NAV_LIGHTS_WHILE_PARKED", true, Shows::Unchanged},
@@ -272,8 +279,8 @@ TEST_F(MainWindowGuiTest, ComboBoxesSaveThePickedChoice) {
 }
 
 TEST_F(MainWindowGuiTest, ScanSwitchedOnBeforeTheLinkAsksForARestart) {
-    driver_->click(32801);  // SCAN_AIRPORTS off
-    driver_->click(32801);  // and on again
+    ASSERT_TRUE(waitScanAirportsOff());
+    driver_->click(32801);
     EXPECT_TRUE(waitLog("Your airports will be scanned\r\n"));
     EXPECT_TRUE(waitLog("Exiting: NEW SETTINGS"));
     EXPECT_TRUE(waitSaved("SCAN_AIRPORTS", "true")) << saved("SCAN_AIRPORTS");
