@@ -86,7 +86,8 @@ uintmax_t generate(const fs::path& scenery) {
             airports.subsections = {bglw::Subsection{}};
         bglw::Section filler;
         filler.type = 0x65;
-        const size_t head = bglw::writeBgl(bglw::BglFile{.sections = {airports, filler}}).size();
+        file.sections = {airports, filler};
+        const size_t head = bglw::writeBgl(file).size();
         filler.fillerBytes = std::max(kMinFiller, bytes > head ? bytes - head + filler.fillerBytes : kMinFiller);
         file.sections = {airports, filler};
         const fs::path folder = scenery / fmt::format("area{:02}", i / kFilesPerFolder);
