@@ -1,5 +1,6 @@
 #include "airports/park_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
@@ -230,9 +231,14 @@ void gf_numberStandsAndLinkNeighbours(std::vector<ParkStand>& stands) {
         stands[i].id = static_cast<uint32_t>(i + 1);
         stands[i].adjacent.clear();
     }
+    double largestRadiusNm = 0.0;
+    for (const ParkStand& s : stands) largestRadiusNm = std::max(largestRadiusNm, s.radiusNm);
     for (ParkStand& a : stands) {
+        // No stand farther than this can be a neighbour: the latitudes alone
+        // rule most of them out before the great-circle distance.
+        const double reachNm = (a.radiusNm + largestRadiusNm) / kNeighbourDistanceFactor;
         for (const ParkStand& b : stands) {
-            if (a.id == b.id) continue;
+            if (a.id == b.id || gf_beyondByLatitude(a.position, b.position, reachNm)) continue;
             if (a.radiusNm + b.radiusNm > kNeighbourDistanceFactor * gf_distanceNm(a.position, b.position))
                 a.adjacent.push_back(b.id);
         }

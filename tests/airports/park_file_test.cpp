@@ -247,6 +247,15 @@ TEST_F(ParkFile, ReadTable) {
              EXPECT_EQ(r.stands[1].adjacent, std::vector<uint32_t>{1});
              EXPECT_TRUE(r.stands[2].adjacent.empty());
          }},
+        {"a small stand 40 m from a large one is its neighbour (5 m + 40 m radius)", apfHeader(),
+         "<parkpos id=\"S1\" latitude=\"47.25\" longitude=\"8.5\" heading=\"0\" radius=\"5\"/>"
+         "<parkpos id=\"L1\" latitude=\"47.25035997\" longitude=\"8.5\" heading=\"0\" radius=\"40\"/>",
+         true,
+         [](const ApfRead& r) {
+             ASSERT_EQ(r.stands.size(), 2u);
+             EXPECT_EQ(r.stands[0].adjacent, std::vector<uint32_t>{2});
+             EXPECT_EQ(r.stands[1].adjacent, std::vector<uint32_t>{1});
+         }},
         {"day 9, hh 48, radius 1e9 and nan are skipped, the rest loads", apfHeader(),
          at("D1", "47.25", "", "<opt reg=\"R\" day=\"9\" hh=\"2\"/><opt reg=\"R\" day=\"2\" hh=\"2\"/>") +
              at("H1", "47.26", "", "<opt reg=\"R\" day=\"1\" hh=\"3,48\"/>") +
