@@ -9,6 +9,7 @@
 #include "airports/archive_links.h"
 #include "airports/bgl_airports.h"
 #include "airports/scan_messages.h"
+#include "core/log.h"
 #include "core/panel/status_line.h"
 #include "core/paths.h"
 #include "core/run_flags.h"
@@ -20,7 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kMarker = "===> ";
 constexpr std::string_view kStaticsMark = "statics";
 constexpr std::string_view kHeliportsMark = "_heliports";
 
@@ -47,14 +47,14 @@ void lf_scanFolderForAirports(const fs::path& folder, const BglTaskBody& body) {
                           [&](bool inner, const std::exception& error) {
                               if (inner)
                                   gf_addScanMessage(fmt::format("{} airports search aborted, futs inner, \n{}\n{}\n{}",
-                                                                kMarker, error.what(), tasks.pendingCount(), entryText));
+                                                                kMarkedPrefix, error.what(), tasks.pendingCount(), entryText));
                               else
                                   gf_addScanMessage(fmt::format("{} airports search in {} aborted, futs outer error: {}",
-                                                                kMarker, folderText, error.what()));
+                                                                kMarkedPrefix, folderText, error.what()));
                           });
     const auto iteratorProblem = [&](const std::error_code& error) {
         gf_addScanMessage(fmt::format("{} airports search in folder {} aborted because of iterator problem: {}",
-                                      kMarker, folderText, error.message()));
+                                      kMarkedPrefix, folderText, error.message()));
     };
     std::error_code error;
     fs::recursive_directory_iterator entries(folder, fs::directory_options::none, error);
@@ -80,7 +80,7 @@ void lf_scanFolderForAirports(const fs::path& folder, const BglTaskBody& body) {
             }
         } catch (const std::exception& e) {
             gf_addScanMessage(
-                fmt::format("{} airports search in folder {} aborted, cause: {}", kMarker, folderText, e.what()));
+                fmt::format("{} airports search in folder {} aborted, cause: {}", kMarkedPrefix, folderText, e.what()));
         }
         entries.increment(error);
         if (error) {

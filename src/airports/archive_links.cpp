@@ -24,7 +24,6 @@ std::atomic<bool> airportFilesChanged{false};
 
 namespace {
 
-constexpr std::string_view kMarker = "===> ";
 constexpr std::string_view kOrbxMark = "ORBX";
 
 // The archive link step: the database lists and the link files, one task at a time.
@@ -101,7 +100,7 @@ bool lf_linkArchivedApf(ApfData& airport, int32_t& archivedCount, const std::str
     lf_ensureFolder(folder);
     const fs::path link = folder / gf_pathFromUtf8(airport.code + ".txt");
     if (!gf_writeTextFile(*archive, link)) {
-        gf_addScanMessage(fmt::format("{}Writing link file {} did not succeed", kMarker, gf_pathToUtf8(link)));
+        gf_addScanMessage(fmt::format("{}Writing link file {} did not succeed", kMarkedPrefix, gf_pathToUtf8(link)));
         return false;
     }
     gf_noteScanWritten(link);
@@ -128,7 +127,7 @@ bool lf_generateApf(ApfData& airport, uint32_t nextHelipadNumber) {
                      [](const ParkStand& a, const ParkStand& b) { return a.name < b.name; });
     lf_ensureFolder(folder);
     if (!gf_writeApf(airport, path, kApfGenerated)) {
-        gf_addScanMessage(fmt::format("{}Generating {} did not succeed", kMarker, gf_pathToUtf8(path)));
+        gf_addScanMessage(fmt::format("{}Generating {} did not succeed", kMarkedPrefix, gf_pathToUtf8(path)));
         return false;
     }
     gf_noteScanWritten(path);
@@ -142,7 +141,7 @@ void gf_linkOrGenerateAirport(ApfData& airport, const std::string& bglPath, uint
     const fs::path& folder = lf_linkFolderOf(airport.publisher);
     if (gf_isUsersCode(folder, airport.code)) {
         gf_addScanMessage(fmt::format("{}{} has a file of the user in {}: the scan writes no file of it there",
-                                      kMarker, airport.code, gf_pathToUtf8(folder)));
+                                      kMarkedPrefix, airport.code, gf_pathToUtf8(folder)));
         return;
     }
     const size_t stands = airport.stands.size();
@@ -150,7 +149,7 @@ void gf_linkOrGenerateAirport(ApfData& airport, const std::string& bglPath, uint
                                   airport.publisher != kSimaddonPublisher;
     if (moreThanArchived)
         gf_addScanMessage(
-            fmt::format("{}{} has {} parkpos while archived one has {}", kMarker, airport.code, stands, archived));
+            fmt::format("{}{} has {} parkpos while archived one has {}", kMarkedPrefix, airport.code, stands, archived));
     if (!linked || moreThanArchived) lf_generateApf(airport, nextHelipadNumber);
 }
 

@@ -57,7 +57,6 @@ constexpr uint32_t kCargoParking = 5;
 constexpr uint32_t kLastRampParking = 7;
 constexpr uint32_t kLastParkingType = 11;
 constexpr std::string_view kDuplicateLetters = "abcdef";
-constexpr std::string_view kMarker = "===> ";
 
 // The state of one airport while it is read.
 struct AirportState {
@@ -97,7 +96,7 @@ int32_t lf_readAltitude(const BglBytes& bytes, const BglRecord& record, const st
     const auto millimetres = static_cast<int32_t>(bytes.u32(record.offset + kAltitudeOffset));
     const auto feet = static_cast<int64_t>(std::llround(millimetres * kFeetPerMillimetre));
     if (feet < kLowestAltitudeFeet || feet > kHighestAltitudeFeet) {
-        gf_addScanMessage(fmt::format("{}Altitude {} ft of {} out of range, taken as 0 in {}", kMarker, feet, code,
+        gf_addScanMessage(fmt::format("{}Altitude {} ft of {} out of range, taken as 0 in {}", kMarkedPrefix, feet, code,
                                       bglPath));
         return 0;
     }
@@ -127,7 +126,7 @@ std::string lf_readAirportName(const BglBytes& bytes, const BglRecord& record, s
 
 void lf_readHelipad(const BglBytes& bytes, const BglRecord& sub, AirportState& state, const std::string& bglPath) {
     if (sub.size < kHelipadSize) {
-        gf_addScanMessage(fmt::format("{}Helipad at offset {} too short ({} bytes, skipped) in {}", kMarker,
+        gf_addScanMessage(fmt::format("{}Helipad at offset {} too short ({} bytes, skipped) in {}", kMarkedPrefix,
                                       sub.offset, sub.size, bglPath));
         return;
     }
@@ -148,7 +147,7 @@ void lf_readHelipad(const BglBytes& bytes, const BglRecord& sub, AirportState& s
     }
     state.helipads.push_back({lat, lon});
     if (!std::isfinite(width) || !std::isfinite(heading)) {
-        gf_addScanMessage(fmt::format("{}Helipad with width {} and heading {} (skipped) in {}", kMarker, width,
+        gf_addScanMessage(fmt::format("{}Helipad with width {} and heading {} (skipped) in {}", kMarkedPrefix, width,
                                       heading, bglPath));
         return;
     }
@@ -172,7 +171,7 @@ std::string lf_takeIdentifier(AirportState& state, const std::string& plain) {
 void lf_readParkingSpots(const BglBytes& bytes, const BglRecord& sub, AirportState& state, bool ab,
                          const std::string& bglPath) {
     if (sub.size < kParkingEntries) {
-        gf_addScanMessage(fmt::format("{}Parking list at offset {} too short ({} bytes) in {}", kMarker, sub.offset,
+        gf_addScanMessage(fmt::format("{}Parking list at offset {} too short ({} bytes) in {}", kMarkedPrefix, sub.offset,
                                       sub.size, bglPath));
         return;
     }
@@ -181,14 +180,14 @@ void lf_readParkingSpots(const BglBytes& bytes, const BglRecord& sub, AirportSta
     for (uint32_t i = 0; i < count; ++i) {
         if (!bytes.fits(at, 4, sub.end())) {
             gf_addScanMessage(fmt::format("{}Parking entry {} of {} at offset {} does not fit its list in {}",
-                                          kMarker, i + 1, count, at, bglPath));
+                                          kMarkedPrefix, i + 1, count, at, bglPath));
             return;
         }
         const uint32_t flags = bytes.u32(at);
         const size_t words = kParkingEntryWords + (ab ? 1 : 0) + (flags >> 24);
         if (!bytes.fits(at, words * 4, sub.end())) {
             gf_addScanMessage(fmt::format("{}Parking entry {} of {} at offset {} does not fit its list in {}",
-                                          kMarker, i + 1, count, at, bglPath));
+                                          kMarkedPrefix, i + 1, count, at, bglPath));
             return;
         }
         const size_t entry = at;
@@ -210,13 +209,13 @@ void lf_readParkingSpots(const BglBytes& bytes, const BglRecord& sub, AirportSta
         }
         const float heading = bytes.f32(entry + 8);
         if (!std::isfinite(heading)) {
-            gf_addScanMessage(fmt::format("{}Position {} with heading {} (skipped) in {}", kMarker, plain, heading,
+            gf_addScanMessage(fmt::format("{}Position {} with heading {} (skipped) in {}", kMarkedPrefix, plain, heading,
                                           bglPath));
             continue;
         }
         const std::string taken = lf_takeIdentifier(state, plain);
         if (taken.empty()) {
-            gf_addScanMessage(fmt::format("{}Warning: more than 6 duplicate IDs {} in {}", kMarker, plain, bglPath));
+            gf_addScanMessage(fmt::format("{}Warning: more than 6 duplicate IDs {} in {}", kMarkedPrefix, plain, bglPath));
             continue;
         }
         ParkStand stand = gf_parkPosition(taken, {}, {lat, lon}, lf_headingRadians(heading), radius,
@@ -238,7 +237,7 @@ bool lf_nextBglRecord(const BglBytes& bytes, size_t offset, size_t end, const st
         if (record.size >= kBglRecordHead && bytes.fits(offset, record.size, end)) return true;
     }
     if (report)
-        gf_addScanMessage(fmt::format("{}Record at offset {} does not fit (rest of its list skipped) in {}", kMarker,
+        gf_addScanMessage(fmt::format("{}Record at offset {} does not fit (rest of its list skipped) in {}", kMarkedPrefix,
                                       offset, bglPath));
     return false;
 }

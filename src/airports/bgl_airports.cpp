@@ -30,7 +30,6 @@ constexpr size_t kIdentifierOffset = 40;
 constexpr size_t kAirportFixedPart = 56;
 constexpr size_t kAirportFixedPartAB = 60;
 constexpr uint32_t kIdentifierBase = 38;
-constexpr std::string_view kMarker = "===> ";
 
 // Releases the task's running count however the task ends.
 class RunningTaskRelease {
@@ -54,7 +53,7 @@ public:
         const size_t table = bytes_.u32(entry + 12);
         if (!bytes_.fits(table, size_t{subsections} * kSubsectionEntrySize, bytes_.size())) {
             gf_addScanMessage(fmt::format("{}Subsection table at offset {} of {} entries runs past the end of {}",
-                                          kMarker, table, subsections, path_));
+                                          kMarkedPrefix, table, subsections, path_));
             return;
         }
         for (uint32_t i = 0; i < subsections; ++i) {
@@ -65,7 +64,7 @@ public:
             const size_t dataSize = bytes_.u32(sub + 12);
             if (!bytes_.fits(data, dataSize, bytes_.size())) {
                 gf_addScanMessage(fmt::format("{}Subsection data at offset {} of {} bytes runs past the end of {}",
-                                              kMarker, data, dataSize, path_));
+                                              kMarkedPrefix, data, dataSize, path_));
                 continue;
             }
             records(data, data + dataSize);
@@ -86,7 +85,7 @@ private:
         const size_t fixedPart = record.id == kBglAirportAB ? kAirportFixedPartAB : kAirportFixedPart;
         if (record.size < fixedPart) {
             gf_addScanMessage(fmt::format("{}Airport record at offset {} too short ({} bytes, skipped) in {}",
-                                          kMarker, record.offset, record.size, path_));
+                                          kMarkedPrefix, record.offset, record.size, path_));
             return;
         }
         bool valid = false;
@@ -145,12 +144,12 @@ void lf_processBGLbytes(std::span<const uint8_t> data, const std::string& bglPat
     const BglBytes bytes(data);
     if (bytes.fits(kHeaderSizeOffset, 4, bytes.size()) && bytes.u32(kHeaderSizeOffset) != kBglHeaderSize) return;
     if (bytes.size() < kBglHeaderSize) {
-        gf_addScanMessage(fmt::format("{}{} too short for its header ({} bytes)", kMarker, bglPath, bytes.size()));
+        gf_addScanMessage(fmt::format("{}{} too short for its header ({} bytes)", kMarkedPrefix, bglPath, bytes.size()));
         return;
     }
     const uint32_t sections = bytes.u32(kSectionCountOffset);
     if (!bytes.fits(kBglHeaderSize, size_t{sections} * kSectionEntrySize, bytes.size())) {
-        gf_addScanMessage(fmt::format("{}Section table of {} sections runs past the end of {}", kMarker, sections,
+        gf_addScanMessage(fmt::format("{}Section table of {} sections runs past the end of {}", kMarkedPrefix, sections,
                                       bglPath));
         return;
     }

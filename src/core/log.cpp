@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kMarkedPrefix = "===> ";
 constexpr std::string_view kIndentPrefix = "          ";  // ten blanks
 
 LogFile& programLog() {

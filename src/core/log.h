@@ -38,7 +38,9 @@ std::string gf_logBanner();
 void gf_openLog();
 
 void gf_logLine(std::string_view text);
-// "===> " and the text: warnings and errors.
+// The mark of warnings and errors, in the log and in the scans' reports.
+inline constexpr std::string_view kMarkedPrefix = "===> ";
+// kMarkedPrefix and the text: warnings and errors.
 void gf_logMarked(std::string_view text);
 // Ten blanks and the text: continuation lines of a report.
 void gf_logIndented(std::string_view text);
