@@ -70,7 +70,9 @@ void lf_loadParkAirport() {
     gf_clearStatusLine();
     driver.readRequest = false;
     std::optional<LatLon> standing;
-    if (userDataValid.load()) standing = LatLon{userAircraft.latitude, userAircraft.longitude};
+    // Only a user aircraft on the ground stands on a stand: one flying in over
+    // a stand must not replace the reserved stand the user saved.
+    if (userDataValid.load() && userOnGround.load()) standing = LatLon{userAircraft.latitude, userAircraft.longitude};
     const std::string error = lf_readParkedFile(standing);
     const auto current = gf_currentParkAirport();
     if (!error.empty() || !current) {
@@ -199,7 +201,7 @@ void gf_handleParkAirports(bool announce) {
     }
 }
 
-void gf_removeParkedAircraft() {
+void gf_releaseParkedAircraft() {
     if (auto* candidates = gf_staticCandidates()) candidates->clear();
     gf_flushStaticAircraft();
     auto& live = liveTraffic.liveAircraft;
@@ -211,6 +213,10 @@ void gf_removeParkedAircraft() {
         if (ac.status == LiveAcStatus::active || ac.status == LiveAcStatus::adding2sim) removeAircraftFromSim(ac);
     }
     std::erase_if(live, [](const LiveAc& ac) { return ac.eraseWithdrawn || ac.eraseNow; });
+}
+
+void gf_removeParkedAircraft() {
+    gf_releaseParkedAircraft();
     lf_unloadParkAirport();
     const int32_t choice = liveMaxChoice.load();
     if (MAX_LIVE_SEL.value.load() != choice) {

@@ -16,6 +16,9 @@ void gf_handleParkAirports(bool announce);
 // An airport is in sight at this distance (nautical miles) and the user
 // aircraft's height above ground (feet): AIRP_RANGE and AIRP_HEIGHT, inclusive.
 bool gf_parkAirportInSight(double distanceNm, double heightAboveGroundFt);
+// Removes the static aircraft and releases the stands of the live aircraft on
+// the ground, removing them: no stand key of the stand vector outlives it.
+void gf_releaseParkedAircraft();
 // Removes the static aircraft, releases the stands of the live aircraft on
 // the ground (removing them) and unloads the park airport; MAX_LIVE_SEL goes
 // back to the user's choice.

@@ -18,6 +18,7 @@
 #include "traffic/incoming_traffic.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_traffic.h"
+#include "traffic/park_airport_driver.h"
 #include "traffic/park_airport_state.h"
 #include "traffic/static_parking.h"
 #include "traffic/steady_time.h"
@@ -144,6 +145,8 @@ FakeParkAirport::FakeParkAirport(LatLon position, double elevationFt) : stands_(
 }
 
 FakeParkAirport::~FakeParkAirport() {
+    // As the program's unload: no aircraft keeps a key of these stands.
+    gf_releaseParkedAircraft();
     gf_setStandService(nullptr);
     gf_setTrafficParkAirport(std::nullopt);
     trafficReader.referenceElevation = std::nullopt;

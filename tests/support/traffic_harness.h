@@ -9,9 +9,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "aircraft/aircraft_database.h"
 #include "airports/park_stands.h"
@@ -83,25 +86,57 @@ private:
     uint32_t tick_ = 0;
 };
 
-class FakeParkAirport final : public StandService {
+// The park airport under the harness, as the tests set it up: its stands,
+// the static-parking candidates, the user's reserved stand and the most
+// parked aircraft. Either the fake below or the airports side's own service
+// with a park file loaded the way the program loads it.
+class HarnessParkAirport {
+public:
+    virtual ~HarnessParkAirport() = default;
+    virtual std::vector<ParkStand>* stands() = 0;
+    virtual std::vector<StaticCandidate>& candidates() = 0;
+    virtual void setReserved(std::string stand) = 0;
+    // Below 1 the limit is off.
+    virtual void setMaxParked(int32_t most) = 0;
+};
+
+enum class ParkKind { fake, airports };
+// "Fake" or "Airports", for the names of parameterised tests.
+std::string gf_parkKindName(const testing::TestParamInfo<ParkKind>& info);
+inline void PrintTo(ParkKind kind, std::ostream* out) { *out << (kind == ParkKind::airports ? "airports" : "fake"); }
+
+class FakeParkAirport final : public StandService, public HarnessParkAirport {
 public:
     // Six stands around the position, at the elevation.
     FakeParkAirport(LatLon position, double elevationFt);
     ~FakeParkAirport() override;
     std::vector<ParkStand>* stands() override { return &stands_; }
-    std::vector<StaticCandidate>* staticCandidates() override { return &candidates; }
-    std::string reservedStand() override { return reserved; }
-    int32_t maxParkedAircraft() override { return maxParked; }
+    std::vector<StaticCandidate>* staticCandidates() override { return &candidates_; }
+    std::string reservedStand() override { return reserved_; }
+    int32_t maxParkedAircraft() override { return maxParked_; }
 
-    std::vector<StaticCandidate> candidates;
-    std::string reserved;
-    int32_t maxParked = 0;
+    std::vector<StaticCandidate>& candidates() override { return candidates_; }
+    void setReserved(std::string stand) override { reserved_ = std::move(stand); }
+    void setMaxParked(int32_t most) override { maxParked_ = most; }
+
     std::string code = "TEST";
     std::string iata = "TST";
 
 private:
     std::vector<ParkStand> stands_;
+    std::vector<StaticCandidate> candidates_;
+    std::string reserved_;
+    int32_t maxParked_ = 0;
 };
+
+// The airports side's park airport with the fake's six stands
+// (gf_standRow(position, 6, "A")): its park file is written in a program
+// folder of its own and loaded through the park-airport check, as the program
+// loads it. The static parking percentage is 0, so that no static aircraft
+// are placed unless a test asks for them.
+std::unique_ptr<HarnessParkAirport> gf_airportsParkAirport(LatLon position, double elevationFt);
+// The one or the other.
+std::unique_ptr<HarnessParkAirport> gf_makeParkAirport(ParkKind kind, LatLon position, double elevationFt);
 
 // The livery tables for the harness, built in memory: one "ZZZ <type> livery"
 // for each type of the fake database, so that the program's own matching
@@ -145,7 +180,7 @@ public:
     FakeSimulator sim;
     HarnessLiveries liveries;
     std::unique_ptr<FakeTypeData> types;
-    std::unique_ptr<FakeParkAirport> park;
+    std::unique_ptr<HarnessParkAirport> park;
     std::vector<std::string> violations;
 
 private:

@@ -70,12 +70,14 @@ struct GroundWatch {
     }
 };
 
-class GroundScenario : public ::testing::Test {
+// Each scenario runs with the fake park airport and with the airports side's
+// own, loaded from a park file of the same stands.
+class GroundScenario : public ::testing::TestWithParam<test::ParkKind> {
 protected:
     // A park airport whose first stand lies at the given position.
     void parkAt(LatLon firstStand, double elevationFt) {
         h = std::make_unique<TrafficHarness>(firstStand, 20.0);
-        h->park = std::make_unique<test::FakeParkAirport>(firstStand, elevationFt);
+        h->park = test::gf_makeParkAirport(GetParam(), firstStand, elevationFt);
         h->sim.parkElevationFt = elevationFt;
         // The user flies far away: no stand is the user's.
         h->sim.user.latitude = firstStand.lat - 0.05;
@@ -123,6 +125,9 @@ protected:
     GroundWatch watch;
 };
 
+INSTANTIATE_TEST_SUITE_P(ParkAirports, GroundScenario, ::testing::Values(test::ParkKind::fake, test::ParkKind::airports),
+                         test::gf_parkKindName);
+
 LiveAc* lf_find(uint32_t id) { return gf_findLiveAc(id); }
 
 // An A320 landing to the east, leaving the runway, taxiing north and then
@@ -142,7 +147,7 @@ std::string lf_arrivalToStand1(uint32_t id, const std::string& callsign, double 
         id, callsign, id % 1000, start, holdSeconds > 0 ? fmt::format(" hold={}", holdSeconds) : "");
 }
 
-TEST_F(GroundScenario, AnArrivalTaxisIntoItsStandParksAndStaysUntilTheParkedTimeRule) {
+TEST_P(GroundScenario, AnArrivalTaxisIntoItsStandParksAndStaysUntilTheParkedTimeRule) {
     parkAt(kStand1, 0.0);
     static int64_t clockNow = 0;
     clockNow = 1'000'000'000;
@@ -214,7 +219,39 @@ std::string lf_departureFromStand1(bool aheadFirst) {
     return text;
 }
 
-TEST_F(GroundScenario, ADepartureFromAStandPushesBackTurnsToTheReportsSideStartsItsEnginesAndTakesOff) {
+// A stand key belongs to the stand vector it came from: the park airport
+// unloaded and another loaded while an arrival drives to its stand leaves the
+// new airport's stands and options as they were.
+TEST_P(GroundScenario, AnotherAirportLoadedWhileAnArrivalDrivesToItsStandKeepsItsStandsAsTheyWere) {
+    parkAt(kStand1, 0.0);
+    feed(lf_arrivalToStand1(700001, "DLH7A", 0, 0));
+    ASSERT_TRUE(runUntil(
+        [] {
+            const LiveAc* ac = lf_find(700001);
+            return ac && ac->standId != 0 && ac->phase == LiveAcPhase::parking;
+        },
+        60000));
+    // The other airport has stands of the same keys in the same places: a key
+    // kept from the first would book one of them and record an option there.
+    h->park.reset();
+    h->park = test::gf_makeParkAirport(GetParam(), kStand1, 0.0);
+    for (ParkStand& s : *h->park->stands()) s.options = {test::optionOf("D-ABCD", 1, {10}, s.id)};
+    const std::vector<ParkStand> before = *h->park->stands();
+    runUntil([] { return !lf_find(700001) || lf_find(700001)->phase == LiveAcPhase::parked; }, 20000);
+    endClean();
+    const std::vector<ParkStand>& after = *h->park->stands();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(after[i].name);
+        ASSERT_EQ(after[i].options.size(), 1u);
+        EXPECT_EQ(after[i].options[0].key, "D-ABCD");
+        EXPECT_EQ(after[i].options[0].slots, before[i].options[0].slots);
+        EXPECT_TRUE(after[i].optionByAircraft.empty());
+        EXPECT_EQ(after[i].radiusNm, before[i].radiusNm);
+    }
+}
+
+TEST_P(GroundScenario, ADepartureFromAStandPushesBackTurnsToTheReportsSideStartsItsEnginesAndTakesOff) {
     for (const bool straightOnly : {false, true}) {
         SCOPED_TRACE(straightOnly);
         parkAt(kStand1, 0.0);
@@ -246,7 +283,7 @@ TEST_F(GroundScenario, ADepartureFromAStandPushesBackTurnsToTheReportsSideStarts
     }
 }
 
-TEST_F(GroundScenario, APushBackTurnsTheNoseToTheSideOfTheFirstReport) {
+TEST_P(GroundScenario, APushBackTurnsTheNoseToTheSideOfTheFirstReport) {
     parkAt(kStand1, 0.0);
     feed(lf_departureFromStand1(false));
     double turnEndHeading = -1;
@@ -263,7 +300,7 @@ TEST_F(GroundScenario, APushBackTurnsTheNoseToTheSideOfTheFirstReport) {
     endClean();
 }
 
-TEST_F(GroundScenario, AFirstReportAheadOfTheStandPullsOut) {
+TEST_P(GroundScenario, AFirstReportAheadOfTheStandPullsOut) {
     parkAt(kStand1, 0.0);
     feed(lf_departureFromStand1(true));
     ASSERT_TRUE(runUntil([&] { return watch.went(700101, {LiveAcPhase::parked, LiveAcPhase::taxi}); }, 40000));
@@ -282,7 +319,7 @@ TEST_F(GroundScenario, AFirstReportAheadOfTheStandPullsOut) {
     endClean();
 }
 
-TEST_F(GroundScenario, BornTaxiingItFollowsItsReportsAndAloneWaitsUpToTheHoldingTime) {
+TEST_P(GroundScenario, BornTaxiingItFollowsItsReportsAndAloneWaitsUpToTheHoldingTime) {
     parkAt(kStand1, 0.0);
     feed("flight 700201 DLH9T A320 D-AIXT EDDF LSZH\n"
          "at 46.9950 7.9800 0 15 ground\n"
@@ -307,7 +344,7 @@ TEST_F(GroundScenario, BornTaxiingItFollowsItsReportsAndAloneWaitsUpToTheHolding
     endClean();
 }
 
-TEST_F(GroundScenario, ATaxiingAircraftWithoutReportsNextToAnotherGoesAtOnce) {
+TEST_P(GroundScenario, ATaxiingAircraftWithoutReportsNextToAnotherGoesAtOnce) {
     parkAt(kStand1, 0.0);
     // Two taxi side by side, 20 m apart; the first one's reports stop earlier.
     feed("flight 700301 DLH1T A320 D-AIAT EDDF LSZH\n"
@@ -331,7 +368,7 @@ TEST_F(GroundScenario, ATaxiingAircraftWithoutReportsNextToAnotherGoesAtOnce) {
     endClean();
 }
 
-TEST_F(GroundScenario, TwoArrivalsForOneStandNeverParkOnTopOfEachOther) {
+TEST_P(GroundScenario, TwoArrivalsForOneStandNeverParkOnTopOfEachOther) {
     parkAt(kStand1, 0.0);
     feed(lf_arrivalToStand1(700401, "DLH4A") + lf_arrivalToStand1(700402, "DLH4B", 150));
     uint32_t bothParked = 0;
@@ -354,7 +391,7 @@ TEST_F(GroundScenario, TwoArrivalsForOneStandNeverParkOnTopOfEachOther) {
     endClean();
 }
 
-TEST_F(GroundScenario, ALiveryRespawnCompletesWithANewTitle) {
+TEST_P(GroundScenario, ALiveryRespawnCompletesWithANewTitle) {
     parkAt(kStand1, 0.0);
     feed("flight 700501 DLH5R A320 D-AIRR EDDF LSZH\n"
          "at 46.9950 7.9800 0 15 ground\n"

@@ -248,6 +248,18 @@ TEST_F(ParkAirportDriverTest, OnTheGroundTheParkAirportStaysWhereverTheUserGoes)
     }
 }
 
+// Flying in over a stand makes it no one's stand: the reserved stand the
+// user saved stays, in the panel and in my_park_airports.txt.
+TEST_F(ParkAirportDriverTest, AnAirportLoadedWhileFlyingOverAStandKeepsTheSavedReservedStand) {
+    writeFile(myParkAirportsPath, "EHAM,S4\nEHRD\n");
+    ASSERT_TRUE(lf_readMyParkAirports());
+    lf_user(test::apfRowStand(kEham, 2), 3000, false);
+    checkTwice();
+    ASSERT_TRUE(parkAirportLoaded.load());
+    EXPECT_EQ(gf_userReservedStand(), "S4");
+    EXPECT_NE(readFile(myParkAirportsPath).find("EHAM,S4"), std::string::npos);
+}
+
 TEST_F(ParkAirportDriverTest, ADestinationKeepsTheListsOrder) {
     struct Case {
         std::string destination;

@@ -3,6 +3,7 @@
 // flushing of static parked aircraft, in the harness.
 #include <atomic>
 #include <cmath>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/settings.h"
 #include "core/time_text.h"
 #include "core/traffic_time.h"
+#include "simlink/sim_ids.h"
 #include "simlink/sim_state.h"
 #include "support/traffic_harness.h"
 #include "traffic/adding_path.h"
@@ -105,10 +107,10 @@ StaticCandidate lf_candidate(uint32_t standId, const std::string& callsign1, con
     return c;
 }
 
-class Parking : public ::testing::Test {
+class Parking : public ::testing::TestWithParam<test::ParkKind> {
 protected:
     Parking() : h(kCentre) {
-        h.park = std::make_unique<test::FakeParkAirport>(kCentre, 0.0);
+        h.park = test::gf_makeParkAirport(GetParam(), kCentre, 0.0);
         h.sim.user.latitude = kCentre.lat - 0.0054;
         userAircraft = h.sim.user;
         trafficTick.store(10000);
@@ -119,7 +121,38 @@ protected:
 
 // ---- ghosts and duplicates ---------------------------------------------------------
 
-TEST_F(Parking, DuplicatesOfStaticAircraftBySameRegistrationOrCoupledCallsign) {
+INSTANTIATE_TEST_SUITE_P(ParkAirports, Parking, ::testing::Values(test::ParkKind::fake, test::ParkKind::airports),
+                         test::gf_parkKindName);
+
+// Switching the nav lights while parked reaches exactly the active static
+// aircraft and the active live aircraft that are parked, both ways.
+TEST_P(Parking, NavLightsWhileParkedReachTheActiveStaticAndParkedLiveAircraft) {
+    lf_addLive(41001, "PARKED", LiveAcStatus::active, LiveAcPhase::parked, 1);
+    lf_addLive(41002, "TAXI", LiveAcStatus::active, LiveAcPhase::taxi);
+    lf_addLive(41003, "PUSH", LiveAcStatus::active, LiveAcPhase::pushing_back, 2);
+    lf_addLive(41004, "ADDING", LiveAcStatus::adding2sim, LiveAcPhase::parked, 3);
+    lf_addLive(41005, "LEAVING", LiveAcStatus::removingfromsim, LiveAcPhase::parked, 4);
+    lf_addStatic(41006, "S5*", 5, LiveAcStatus::active);
+    lf_addStatic(41007, "S6*", 6, LiveAcStatus::adding2sim);
+    const std::set<uint32_t> expected{lf_live(41001).objectId, liveTraffic.staticAircraft[0].objectId};
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        NAV_LIGHTS_WHILE_PARKED.value.store(on);
+        h.sim.clientEvents.clear();
+        gf_queueParkedNavLights(NAV_LIGHTS_WHILE_PARKED.value.load());
+        h.sim.frame(h.tick());
+        std::multiset<uint32_t> reached;
+        for (const ClientEventRequest& e : h.sim.clientEvents) {
+            ASSERT_EQ(e.eventId, kClientNavLightsSet);
+            EXPECT_EQ(e.value, on ? 1u : 0u);
+            reached.insert(e.objectId);
+        }
+        EXPECT_EQ(reached, std::multiset<uint32_t>(expected.begin(), expected.end()));
+    }
+    NAV_LIGHTS_WHILE_PARKED.value.store(NAV_LIGHTS_WHILE_PARKED.defaultValue);
+}
+
+TEST_P(Parking, DuplicatesOfStaticAircraftBySameRegistrationOrCoupledCallsign) {
     struct Case {
         const char* what;
         const char* callsign;
@@ -155,7 +188,7 @@ TEST_F(Parking, DuplicatesOfStaticAircraftBySameRegistrationOrCoupledCallsign) {
     EXPECT_EQ(st.status, LiveAcStatus::removingfromsim);
 }
 
-TEST_F(Parking, YieldStandBySixRules) {
+TEST_P(Parking, YieldStandBySixRules) {
     struct Case {
         const char* what;
         const char* owner;
@@ -188,7 +221,7 @@ TEST_F(Parking, YieldStandBySixRules) {
     EXPECT_TRUE(gf_yieldStand(3, "AB1"));  // not active yet
 }
 
-TEST_F(Parking, NeighboursAndStaticAircraftInTheWay) {
+TEST_P(Parking, NeighboursAndStaticAircraftInTheWay) {
     // A parked A388 on a stand 67 m from the target touches another A388.
     LiveAc& o = lf_addLive(40700, "BIG1", LiveAcStatus::active, LiveAcPhase::parked, 2, "A388");
     LiveAc& arriving = lf_addLive(40701, "BIG2", LiveAcStatus::active, LiveAcPhase::parking, 0, "A388");
@@ -213,18 +246,18 @@ TEST_F(Parking, NeighboursAndStaticAircraftInTheWay) {
 
 // The user's reserved stand is cleared for the user; a name that names no
 // stand removes nothing.
-TEST_F(Parking, AircraftAtTheUsersStand) {
+TEST_P(Parking, AircraftAtTheUsersStand) {
     StaticAc& st = lf_addStatic(11, "STA*", 4, LiveAcStatus::active);
     LiveAc& live = lf_addLive(40800, "LIVE1", LiveAcStatus::active, LiveAcPhase::parked, 4);
     LiveAc& noStand = lf_addLive(40801, "LIVE2", LiveAcStatus::active, LiveAcPhase::parked, 0);
-    h.park->reserved = "NOSUCH";
+    h.park->setReserved("NOSUCH");
     gf_removeAircraftAtStand();
     EXPECT_EQ(st.status, LiveAcStatus::active);
     EXPECT_EQ(noStand.status, LiveAcStatus::active);
-    h.park->reserved = "";
+    h.park->setReserved("");
     gf_removeAircraftAtStand();
     EXPECT_EQ(noStand.status, LiveAcStatus::active);
-    h.park->reserved = "A4";
+    h.park->setReserved("A4");
     gf_removeAircraftAtStand();
     EXPECT_EQ(st.status, LiveAcStatus::removingfromsim);
     EXPECT_EQ(live.status, LiveAcStatus::active);
@@ -234,7 +267,7 @@ TEST_F(Parking, AircraftAtTheUsersStand) {
 
 // ---- parked limits -------------------------------------------------------------------
 
-TEST_F(Parking, ParkedTimeLimits) {
+TEST_P(Parking, ParkedTimeLimits) {
     struct Case {
         const char* type;
         int64_t minutes;
@@ -272,8 +305,8 @@ TEST_F(Parking, ParkedTimeLimits) {
     EXPECT_EQ(kept.status, LiveAcStatus::active);
 }
 
-TEST_F(Parking, ParkMaximumOfTen) {
-    h.park->maxParked = 10;
+TEST_P(Parking, ParkMaximumOfTen) {
+    h.park->setMaxParked(10);
     const int64_t now = gf_steadyNow();
     for (uint32_t i = 0; i < 10; ++i)
         lf_addLive(41000 + i, fmt::format("P{}", i), LiveAcStatus::active, LiveAcPhase::parked, 1).parkedSince =
@@ -297,12 +330,12 @@ TEST_F(Parking, ParkMaximumOfTen) {
     EXPECT_EQ(late.status, LiveAcStatus::active);
     for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(lf_live(41100 + i).status, LiveAcStatus::active);
     // Below 1 the limit is off.
-    h.park->maxParked = 0;
+    h.park->setMaxParked(0);
     gf_enforceMaxPark(100);
     EXPECT_EQ(late.status, LiveAcStatus::active);
 }
 
-TEST_F(Parking, ParkedAverageAcrossTheWeeksEnd) {
+TEST_P(Parking, ParkedAverageAcrossTheWeeksEnd) {
     const TrafficTimeAt monday(kMondayHalfPastMidnight);
     ASSERT_EQ(gf_weekdayAndHalfHour(), gf_packWeekdayAndHalfHour(1, 1));
     LiveAc& sunday = lf_addLive(41200, "SUN", LiveAcStatus::active, LiveAcPhase::parked, 1);
@@ -319,7 +352,7 @@ TEST_F(Parking, ParkedAverageAcrossTheWeeksEnd) {
 
 // ---- stand bookkeeping ---------------------------------------------------------------
 
-TEST_F(Parking, MakingWayAtAStand) {
+TEST_P(Parking, MakingWayAtAStand) {
     stand(2).adjacent = {3};
     // Queued on the stand: withdrawn; sent: removed after it appears; active: removed.
     LiveAc& queued = lf_addLive(41300, "Q1", LiveAcStatus::adding2sim, LiveAcPhase::parked, 2);
@@ -345,7 +378,7 @@ TEST_F(Parking, MakingWayAtAStand) {
               "A2      : S1       live makes way for the same live version NEW1 DAIBL");
 }
 
-TEST_F(Parking, CargoAttributeAndStandOptions) {
+TEST_P(Parking, CargoAttributeAndStandOptions) {
     stand(1).cargo = true;
     LiveAc& ac = lf_addLive(41400, "FDX1", LiveAcStatus::active, LiveAcPhase::parked, 1);
     ac.cargo = true;
@@ -374,7 +407,7 @@ TEST_F(Parking, CargoAttributeAndStandOptions) {
     EXPECT_FALSE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 48), false));
 }
 
-TEST_F(Parking, AStayLearnsTheHalfHoursSinceItsStampElseAFreshOptionIsRecorded) {
+TEST_P(Parking, AStayLearnsTheHalfHoursSinceItsStampElseAFreshOptionIsRecorded) {
     LiveAc& ac = lf_addLive(41500, "SWR8", LiveAcStatus::active, LiveAcPhase::parked, 1);
     ac.registration = "HBJXC";
     const auto halfHours = [](int from, int to) {
@@ -406,7 +439,7 @@ TEST_F(Parking, AStayLearnsTheHalfHoursSinceItsStampElseAFreshOptionIsRecorded) 
 
 // The statistics the panel shows are written on the worker and read by the
 // window on the GUI thread at any time.
-TEST_F(Parking, PanelStatisticsAreReadWhileTheWorkerWritesThem) {
+TEST_P(Parking, PanelStatisticsAreReadWhileTheWorkerWritesThem) {
     const TrafficTimeAt monday(kMondayHalfPastMidnight);
     LiveAc& ac = lf_addLive(41500, "DLH5", LiveAcStatus::active, LiveAcPhase::parked, 1);
     ac.parkedSlot = static_cast<uint64_t>(gf_packWeekdayAndHalfHour(7, 47));  // 2 half hours ago
@@ -456,13 +489,13 @@ TEST(StaticCallsigns, FromTheCandidate) {
     }
 }
 
-TEST_F(Parking, PlacementSkipsTakenAndAdjacentStands) {
+TEST_P(Parking, PlacementSkipsTakenAndAdjacentStands) {
     const TrafficTimeAt monday(kMondayHalfPastMidnight);
     stand(1).adjacent = {2};
     stand(2).adjacent = {1, 3};
     stand(3).adjacent = {2};
     lf_addLive(41500, "LIVE1", LiveAcStatus::active, LiveAcPhase::parking, 2);
-    auto& candidates = h.park->candidates;
+    auto& candidates = h.park->candidates();
     candidates = {lf_candidate(6, "", "XYZ"), lf_candidate(99, "GONE1"), lf_candidate(4, "AB12_"), lf_candidate(3, "ADJ3"),
                   lf_candidate(1, "ADJ1")};
     gf_setStaticIdCounter(10);
@@ -509,8 +542,8 @@ TEST_F(Parking, PlacementSkipsTakenAndAdjacentStands) {
 }
 
 // A live aircraft that appears parked takes its stand from the static parking.
-TEST_F(Parking, ALiveAircraftAppearingOnAStandClearsItOfStaticAircraft) {
-    h.park->candidates = {lf_candidate(2, "C2A"), lf_candidate(3, "C3"), lf_candidate(2, "C2B")};
+TEST_P(Parking, ALiveAircraftAppearingOnAStandClearsItOfStaticAircraft) {
+    h.park->candidates() = {lf_candidate(2, "C2A"), lf_candidate(3, "C3"), lf_candidate(2, "C2B")};
     StaticAc& st = lf_addStatic(50, "ST2*", 2, LiveAcStatus::active);
     StaticAc& elsewhere = lf_addStatic(51, "ST4*", 4, LiveAcStatus::active);
     LiveAc& ac = lf_addLive(41600, "DLH16", LiveAcStatus::adding2sim, LiveAcPhase::parked, 2);
@@ -518,13 +551,13 @@ TEST_F(Parking, ALiveAircraftAppearingOnAStandClearsItOfStaticAircraft) {
     lf_appearedOnGround(ac);
     EXPECT_TRUE(ac.onGround);
     EXPECT_NE(ac.parkedSlot, 0u);
-    ASSERT_EQ(h.park->candidates.size(), 1u);
-    EXPECT_EQ(h.park->candidates[0].standId, 3u);
+    ASSERT_EQ(h.park->candidates().size(), 1u);
+    EXPECT_EQ(h.park->candidates()[0].standId, 3u);
     EXPECT_EQ(st.status, LiveAcStatus::removingfromsim);
     EXPECT_EQ(elsewhere.status, LiveAcStatus::active);
 }
 
-TEST_F(Parking, StaticIdsNeverZeroAndNeverInUse) {
+TEST_P(Parking, StaticIdsNeverZeroAndNeverInUse) {
     lf_addStatic(9999, "A*", 1, LiveAcStatus::active);
     lf_addStatic(1, "B*", 2, LiveAcStatus::active);
     lf_addStatic(3, "C*", 3, LiveAcStatus::active);
@@ -535,7 +568,7 @@ TEST_F(Parking, StaticIdsNeverZeroAndNeverInUse) {
     EXPECT_EQ(lf_nextStaticId(), 2u);
 }
 
-TEST_F(Parking, FlushWithdrawsQueuedAndRemovesPlaced) {
+TEST_P(Parking, FlushWithdrawsQueuedAndRemovesPlaced) {
     lf_addStatic(40, "Q*", 1, LiveAcStatus::adding2sim);
     CreateAcRequest request;
     request.key = 40;
@@ -553,9 +586,9 @@ TEST_F(Parking, FlushWithdrawsQueuedAndRemovesPlaced) {
     liveTraffic.removalIds.clear();
 }
 
-TEST_F(Parking, FlushInTheHarnessMakesNoSimulatorCallForQueuedOnes) {
-    h.park->candidates.clear();
-    for (uint32_t s = 1; s <= 6; ++s) h.park->candidates.push_back(lf_candidate(s, fmt::format("DLH{}", s)));
+TEST_P(Parking, FlushInTheHarnessMakesNoSimulatorCallForQueuedOnes) {
+    h.park->candidates().clear();
+    for (uint32_t s = 1; s <= 6; ++s) h.park->candidates().push_back(lf_candidate(s, fmt::format("DLH{}", s)));
     // Placed on the 500 ms ticks, one at a time, created one per 500 ms.
     h.run(400);
     ASSERT_GE(liveTraffic.staticAircraft.size(), 2u);
@@ -571,16 +604,21 @@ TEST_F(Parking, FlushInTheHarnessMakesNoSimulatorCallForQueuedOnes) {
 // Two aircraft are reported on one stand at the same time; static aircraft
 // are placed around a live one that parks; then all traffic stops. One
 // aircraft per stand at every tick (the harness checks it), nothing left.
-TEST(ParkingScenario, TwoForOneStandStaticAroundALiveOneThenAllStops) {
+// With the fake park airport and with the airports side's own.
+class ParkingScenario : public ::testing::TestWithParam<test::ParkKind> {};
+INSTANTIATE_TEST_SUITE_P(ParkAirports, ParkingScenario, ::testing::Values(test::ParkKind::fake, test::ParkKind::airports),
+                         test::gf_parkKindName);
+
+TEST_P(ParkingScenario, TwoForOneStandStaticAroundALiveOneThenAllStops) {
     TrafficHarness h(kCentre, 20.0);
-    h.park = std::make_unique<test::FakeParkAirport>(kCentre, 0.0);
+    h.park = test::gf_makeParkAirport(GetParam(), kCentre, 0.0);
     h.sim.user.latitude = kCentre.lat - 0.02;
     ParkStand& a3 = *gf_standById(3);
     gf_standById(2)->adjacent = {3};
     gf_standById(4)->adjacent = {3};
     a3.adjacent = {2, 4};
     const auto candidates = [&](std::initializer_list<uint32_t> stands) {
-        for (const uint32_t s : stands) h.park->candidates.push_back(lf_candidate(s, fmt::format("BAW{}", s), "BAW"));
+        for (const uint32_t s : stands) h.park->candidates().push_back(lf_candidate(s, fmt::format("BAW{}", s), "BAW"));
     };
     candidates({1, 3, 5});
     // Two aircraft stand on A3 and report it for two minutes.

@@ -375,10 +375,10 @@ TEST(Spawning, GhostCallsigns) {
 
 // ---- born on the ground ------------------------------------------------------
 
-class BornOnTheGround : public ::testing::Test {
+class BornOnTheGround : public ::testing::TestWithParam<test::ParkKind> {
 protected:
     BornOnTheGround() : h(kCentre) {
-        h.park = std::make_unique<test::FakeParkAirport>(kCentre, 0.0);
+        h.park = test::gf_makeParkAirport(GetParam(), kCentre, 0.0);
         // The user aircraft waits 600 m south of the stands.
         h.sim.user.latitude = kCentre.lat - 0.0054;
         userAircraft = h.sim.user;
@@ -392,7 +392,10 @@ protected:
     TrafficHarness h;
 };
 
-TEST_F(BornOnTheGround, OnAFreeStandParkedWithTheOccupiedMark) {
+INSTANTIATE_TEST_SUITE_P(ParkAirports, BornOnTheGround, ::testing::Values(test::ParkKind::fake, test::ParkKind::airports),
+                         test::gf_parkKindName);
+
+TEST_P(BornOnTheGround, OnAFreeStandParkedWithTheOccupiedMark) {
     LiveAc& ac = bornAt(40060, "DLH60", stand(2).position);
     lf_trySpawn(ac);
     ASSERT_EQ(ac.status, LiveAcStatus::adding2sim);
@@ -421,7 +424,7 @@ TEST_F(BornOnTheGround, OnAFreeStandParkedWithTheOccupiedMark) {
     EXPECT_TRUE(h.violations.empty()) << h.violations.front();
 }
 
-TEST_F(BornOnTheGround, FortyMetresFromWhereItStoodGivesTaxiing) {
+TEST_P(BornOnTheGround, FortyMetresFromWhereItStoodGivesTaxiing) {
     const LatLon front = stand(3).position;
     const LatLon last{front.lat, front.lon + 40.0 / (111320.0 * std::cos(front.lat * kDegToRad))};
     LiveAc& ac = lf_add(40061, "DLH61", {lf_at(front, kDue, 3.0), lf_at(last, kDue + 1600, 3.0)});
@@ -432,13 +435,13 @@ TEST_F(BornOnTheGround, FortyMetresFromWhereItStoodGivesTaxiing) {
     EXPECT_FALSE(stand(3).occupied);
 }
 
-TEST_F(BornOnTheGround, TheUsersStandGivesTaxiing) {
+TEST_P(BornOnTheGround, TheUsersStandGivesTaxiing) {
     // The stand the user aircraft stands on, and the reserved stand.
     userAircraft.latitude = stand(3).position.lat;
     userAircraft.longitude = stand(3).position.lon;
     userAircraft.altitude = 30000;  // (airborne for the avoidance rules)
     h.sim.user = userAircraft;
-    h.park->reserved = "A4";
+    h.park->setReserved("A4");
     for (const uint32_t id : {3u, 4u}) {
         LiveAc& ac = bornAt(40062 + id, fmt::format("DLH{}", 62 + id), stand(id).position);
         lf_trySpawn(ac);
@@ -448,7 +451,7 @@ TEST_F(BornOnTheGround, TheUsersStandGivesTaxiing) {
     }
 }
 
-TEST_F(BornOnTheGround, AStandRefusedByItsOwnerOrANeighbourGivesErase) {
+TEST_P(BornOnTheGround, AStandRefusedByItsOwnerOrANeighbourGivesErase) {
     // The owner pushes back (the stand is not marked) and the newcomer is a ghost.
     lf_addActive(50010, "XY999", 0.0, LiveAcPhase::pushing_back, 5);
     LiveAc& ghost = bornAt(40070, "AB123_", stand(5).position);
@@ -471,7 +474,7 @@ TEST_F(BornOnTheGround, AStandRefusedByItsOwnerOrANeighbourGivesErase) {
 }
 
 // Respawned as another aircraft on its stand: it gives the stand up and takes it again.
-TEST_F(BornOnTheGround, RespawnedOnItsOwnStand) {
+TEST_P(BornOnTheGround, RespawnedOnItsOwnStand) {
     LiveAc& ac = bornAt(40085, "DLH85", stand(2).position);
     ac.standId = 2;
     stand(2).occupied = true;
@@ -483,7 +486,7 @@ TEST_F(BornOnTheGround, RespawnedOnItsOwnStand) {
     EXPECT_DOUBLE_EQ(ac.heading, 1.0);
 }
 
-TEST_F(BornOnTheGround, TwoNewbornsForOneStand) {
+TEST_P(BornOnTheGround, TwoNewbornsForOneStand) {
     LiveAc& first = bornAt(40080, "DLH80", stand(6).position);
     LiveAc& second = bornAt(40081, "DLH81", stand(6).position);
     lf_trySpawn(lf_live(40080));
@@ -495,8 +498,8 @@ TEST_F(BornOnTheGround, TwoNewbornsForOneStand) {
     (void)second;
 }
 
-TEST_F(BornOnTheGround, ParkLimitMakesRoomForTheNewborn) {
-    h.park->maxParked = 2;
+TEST_P(BornOnTheGround, ParkLimitMakesRoomForTheNewborn) {
+    h.park->setMaxParked(2);
     LiveAc& a = lf_addActive(50020, "OLD1", 0.0, LiveAcPhase::parked, 1);
     LiveAc& b = lf_addActive(50021, "OLD2", 0.0, LiveAcPhase::parked, 3);
     a.parkedSince = 0;

@@ -53,7 +53,7 @@ TEST(StaticParking, TheStandGivesTheLiveryAndARefusedTitleIsNotAskedForAgain) {
                              {"DLH", "A320", "DLH A320 livery", "", 0, false}});
     (*h.park->stands())[0].cargo = true;
     h.sim.refusedTitles = {"DLH A320 livery"};
-    auto& candidates = h.park->candidates;
+    auto& candidates = h.park->candidates();
 
     candidates = {lf_candidate(1, "CARGO1")};
     ASSERT_TRUE(lf_runUntil(h, [&] { return h.sim.objects.size() == 1; }));
