@@ -2,6 +2,8 @@
 
 #include "airports/park_stands.h"
 #include "core/atmosphere.h"
+#include "simlink/sim_ids.h"
+#include "simlink/sim_queues.h"
 #include "traffic/conflicts.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/live_lookups.h"
@@ -114,8 +116,14 @@ void gf_collisionAvoidanceWithStatic(uint32_t id) {
     if (LiveAc* ac = gf_findLiveAc(id)) gf_collisionAvoidanceWithStatic(*ac);
 }
 
-// Until the parking code lands there is nothing to do for this.
-void gf_queueParkedNavLights(bool) {}
+void gf_queueParkedNavLights(bool on) {
+    const uint32_t value = on ? 1 : 0;
+    for (const StaticAc& ac : liveTraffic.staticAircraft)
+        if (ac.status == LiveAcStatus::active) gf_queueClientEvent({ac.objectId, kClientNavLightsSet, value});
+    for (const LiveAc& ac : liveTraffic.liveAircraft)
+        if (ac.status == LiveAcStatus::active && ac.phase == LiveAcPhase::parked)
+            gf_queueClientEvent({ac.objectId, kClientNavLightsSet, value});
+}
 
 // The link to the live-traffic application is lost: every active live
 // aircraft leaves the simulator; one still waiting for its creation has its

@@ -63,7 +63,8 @@ void gf_checkDuplicatesOf(uint32_t id);
 void gf_flushStaticAircraft();
 // Keeps a taxiing or parking live aircraft clear of the static aircraft.
 void gf_collisionAvoidanceWithStatic(uint32_t id);
-// Queues the nav-lights event for every active static and parked live aircraft.
+// Queues the nav-lights event (on: 1, off: 0) for every active static
+// aircraft and every active live aircraft in phase parked.
 void gf_queueParkedNavLights(bool on);
 // Removes the farthest active live aircraft above MAX_LIVE_SEL.
 void gf_enforceMaxLive();
