@@ -164,6 +164,46 @@ TEST(BglAirports, FilesGiveTheirAirportsAndStands) {
     for (const Case& c : cases) EXPECT_EQ(summary(readBgl(c.file)), c.expected) << c.label;
 }
 
+// A compiled airport record holds many sub-records the reader has no use
+// for (runways, taxiway points and paths, aprons, jetways, frequencies), in
+// an order of its compiler's: the airport read is the same as without them.
+TEST(BglAirports, OtherSubRecordsAndAnyOrderGiveTheSameAirport) {
+    const std::vector<std::pair<uint16_t, uint32_t>> compiled{{0x04, 52}, {0x1A, 134}, {0x1C, 88},
+                                                              {0x37, 40}, {0x3A, 6},   {0x12, 24}};
+    for (const bool ab : {false, true}) {
+        bglw::Airport airport = airportWith({spot(10, 1, 20, 8, 47.001, 8.002), spot(2, 7, 30, 5, 47.002, 8.001)}, ab);
+        bglw::Helipad pad;
+        pad.latitude = 47.003;
+        airport.helipads = {pad};
+        const ReadResult plain = readBgl(bglw::oneAirport(airport));
+        ASSERT_EQ(plain.airports.size(), 1u);
+        ASSERT_EQ(plain.airports[0].stands.size(), 3u);
+        struct Variant {
+            const char* label;
+            bool others, namesLast;
+        };
+        for (const Variant v : {Variant{"other sub-records", true, false}, Variant{"names last", false, true},
+                                Variant{"both", true, true}}) {
+            SCOPED_TRACE(fmt::format("{}{}", v.label, ab ? ", 0xAB" : ""));
+            bglw::Airport variant = airport;
+            if (v.others) variant.otherRecords = compiled;
+            variant.namesLast = v.namesLast;
+            const ReadResult read = readBgl(bglw::oneAirport(variant));
+            EXPECT_EQ(summary(read), summary(plain));
+            ASSERT_EQ(read.airports.size(), 1u);
+            ASSERT_EQ(read.airports[0].stands.size(), 3u);
+            for (size_t i = 0; i < 3; ++i) {
+                const ParkStand& a = read.airports[0].stands[i];
+                const ParkStand& b = plain.airports[0].stands[i];
+                EXPECT_EQ(a.position.lat, b.position.lat);
+                EXPECT_EQ(a.position.lon, b.position.lon);
+                EXPECT_EQ(a.headingRad, b.headingRad);
+                EXPECT_EQ(a.radiusNm, b.radiusNm);
+            }
+        }
+    }
+}
+
 TEST(BglAirports, TwoAirportsInOneFileKeepTheirNames) {
     bglw::Airport first = airportWith({spot(10, 1, 20)});
     bglw::Airport second = airportWith({spot(10, 1, 20)}, true);

@@ -70,6 +70,17 @@ Bytes helipadRecord(const Helipad& pad) {
     return out;
 }
 
+// A sub-record the reader has no use for: its body repeats the heads of a
+// parking list, a name and an airport, which only its size keeps apart.
+Bytes otherRecord(uint16_t id, uint32_t size) {
+    Bytes out(std::max<size_t>(size, kRecordHeadSize));
+    putHead(out, 0, id, static_cast<int64_t>(out.size()));
+    static constexpr uint8_t kLookalike[] = {0x3D, 0x00, 0x40, 0x00, 0x00, 0x00, 0x19, 0x00,
+                                             0x0C, 0x00, 0x00, 0x00, 0x3C, 0x00, 0xFF, 0x7F};
+    for (size_t i = kRecordHeadSize; i < out.size(); ++i) out[i] = kLookalike[(i - kRecordHeadSize) % sizeof kLookalike];
+    return out;
+}
+
 Bytes parkingRecord(const Airport& airport) {
     Bytes out(8);
     for (const Parking& spot : airport.parking) {
@@ -103,9 +114,18 @@ Bytes airportRecord(const Airport& airport) {
     put32(out, 20, airport.rawAltitude.value_or(encodeAltitude(airport.altitudeFeet)));
     put32(out, 40, airport.rawIdentifier.value_or(encodeIdentifier(airport.code)));
     auto add = [&out](const Bytes& sub) { out.insert(out.end(), sub.begin(), sub.end()); };
-    for (const std::string& name : airport.names) add(nameRecord(name));
+    const auto others = [&] {
+        for (const auto& [id, size] : airport.otherRecords) add(otherRecord(id, size));
+    };
+    const auto names = [&] {
+        for (const std::string& name : airport.names) add(nameRecord(name));
+    };
+    others();
+    if (!airport.namesLast) names();
     for (const Helipad& pad : airport.helipads) add(helipadRecord(pad));
     if (airport.parkingList) add(parkingRecord(airport));
+    if (airport.namesLast) names();
+    others();
     putHead(out, 0, airport.ab ? kAirportRecordAB : kAirportRecord,
             static_cast<int64_t>(out.size()) + airport.sizeExtra);
     return out;

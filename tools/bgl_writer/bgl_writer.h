@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bglw {
@@ -74,6 +75,13 @@ struct Airport {
     std::vector<Helipad> helipads;
     std::vector<Parking> parking;
     bool parkingList = true;  // written even when empty
+    // Sub-records of other kinds, as a compiled file holds them (runways,
+    // taxiway points and paths, aprons, jetways ...): each (id, size in bytes,
+    // at least the 6-byte head), its body filled with bytes that look like
+    // record heads. Written before the names and again after the parking list.
+    std::vector<std::pair<uint16_t, uint32_t>> otherRecords;
+    // The helipads and the parking list come before the names.
+    bool namesLast = false;
     // Faults: bytes added to the record's size word (it then claims more than
     // it holds), and to the parking list's size word and entry count.
     int32_t sizeExtra = 0;
