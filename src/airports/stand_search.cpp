@@ -68,7 +68,7 @@ enum class Score { fit, anySize };
 
 // What one choice of a stand works with.
 struct Choice {
-    std::vector<ParkStand>& stands;
+    const std::vector<ParkStand>& stands;
     StandOptionIndex& index;
     const AircraftData& ac;
     StandOptionIndex::Lookup lookup;

@@ -12,12 +12,9 @@
 namespace vorn {
 namespace {
 
-using test::optionOf;
-using test::StandBuilder;
-
 constexpr LatLon kOrigin{47.0, 8.0};
-
-int64_t slot(int32_t weekday, int32_t halfHour) { return gf_packWeekdayAndHalfHour(weekday, halfHour); }
+// The half hour asked for: Monday 5.
+const int64_t kAsked = gf_packWeekdayAndHalfHour(1, 5);
 
 class StandBookkeeping : public testing::Test {
 protected:
@@ -45,7 +42,7 @@ protected:
         return LiveAc(r.point(), std::move(data), 0.0);
     }
     std::string chosen(const AircraftData& ac) {
-        const ParkStand* s = service.chooseStand(slot(1, 5), ac, false);
+        const ParkStand* s = service.chooseStand(kAsked, ac, false);
         return s ? s->name : "none";
     }
     AirportStandService service;
@@ -55,13 +52,13 @@ TEST_F(StandBookkeeping, AHalfHourAddedToASoftOptionInPlaceTakesTheStandForTheNe
     for (const bool mapFlag : {false, true}) {
         SCOPED_TRACE(mapFlag);
         const LiveAc ac = aircraft();
-        service.setStands({StandBuilder("G1", 20).option(optionOf("GEZAA", 1, {4}, 1, kSoftOption)),
-                           StandBuilder("G2", 20).build()});
+        service.setStands({test::StandBuilder("G1", 20).option(test::optionOf("GEZAA", 1, {4}, 1, kSoftOption)),
+                           test::StandBuilder("G2", 20).build()});
         ParkStand& g1 = (*service.stands())[0];
         // With the map flag the stay recorded at this half hour takes it.
-        if (mapFlag) g1.optionByAircraft[ac.id] = StandStay{slot(1, 5), 1};
+        if (mapFlag) g1.optionByAircraft[ac.id] = StandStay{kAsked, 1};
         EXPECT_EQ(chosen(ac), "G1");
-        ASSERT_TRUE(lt_addStandOption(g1.id, ac, slot(1, 5), mapFlag));
+        ASSERT_TRUE(lt_addStandOption(g1.id, ac, kAsked, mapFlag));
         ASSERT_EQ(g1.options.size(), 1u) << "the option itself got the half hour";
         EXPECT_EQ(chosen(ac), "G2");
     }
