@@ -59,7 +59,7 @@ bool lf_knowsAircraft(const ParkStand& stand, const AircraftData& ac) {
 }
 
 struct Candidate {
-    std::string name;
+    size_t place = 0;  // in the stand vector
     int32_t score = 0;
     int32_t matched = 0;
 };
@@ -97,7 +97,7 @@ void lf_collect(Choice& c, Score how, Filter filter, std::vector<Candidate>& out
         }
         if (score > best || c.index.takenAt(place, stand, weekday, bit)) continue;
         best = score;
-        out.push_back({stand.name, score, c.index.knows(place, stand, ac, c.lookup) ? 1 : 0});
+        out.push_back({place, score, c.index.knows(place, stand, ac, c.lookup) ? 1 : 0});
     }
 }
 
@@ -192,10 +192,12 @@ ParkStand* AirportStandService::chooseStand(int64_t slot, const AircraftData& ac
         return chooseStand(gf_slotsAfter(slot, 1), ac, false);
     }
     gf_shuffleItems(candidates);
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    // The first of the best: stands that know the aircraft, then the lowest score.
+    const auto best = std::min_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.matched != b.matched ? a.matched > b.matched : a.score < b.score;
     });
-    const std::string& name = candidates.front().name;
+    // The first stand of that name.
+    const std::string& name = stands_[best->place].name;
     const auto found = std::find_if(stands_.begin(), stands_.end(), [&](const ParkStand& s) { return s.name == name; });
     return found == stands_.end() ? nullptr : &*found;
 }
