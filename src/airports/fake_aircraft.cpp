@@ -83,6 +83,7 @@ void lf_addFakeAircraft(std::string_view airportCode, std::vector<ParkStand>& st
             o.scheduled = 1;
             o.kind = kSoftOption;
             stand.options.push_back(std::move(o));
+            gf_standOptionsChanged(stand);
         }
     } catch (const std::exception& e) {
         // No clock or a size the fit cannot take: the stands keep what they have.

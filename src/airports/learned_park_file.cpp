@@ -220,6 +220,7 @@ bool lf_mergeLearnedStand(LearnedStand&& learned, ParkStand& stand) {
         stand.options.back().optionId = nextId++;
         stand.options.back().scheduled = 0;
     }
+    gf_standOptionsChanged(stand);
     return true;
 }
 

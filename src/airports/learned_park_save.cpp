@@ -35,7 +35,8 @@ std::vector<ParkStand> lf_standsToSave(std::vector<ParkStand>& stands, bool hand
     if (handmade) return stands;
     std::vector<ParkStand> saved;
     for (ParkStand& stand : stands) {
-        std::erase_if(stand.options, [](const StandOption& o) { return o.scheduled == 1; });
+        if (std::erase_if(stand.options, [](const StandOption& o) { return o.scheduled == 1; }) != 0)
+            gf_standOptionsChanged(stand);
         if (stand.manual || !stand.options.empty() || stand.radiusChanged || stand.cargoChanged)
             saved.push_back(stand);
     }

@@ -52,12 +52,17 @@ ParkStand* gf_standById(uint32_t id) {
 
 std::optional<uint32_t> StandService::recordStandOption(ParkStand& stand, const AircraftData& aircraft,
                                                        const std::string& key, int64_t weekdayAndHalfHour) {
-    return gf_recordStandOption(stand.options, aircraft, kSoftOption, weekdayAndHalfHour, aircraft.callsign, key);
+    const auto id = gf_recordStandOption(stand.options, aircraft, kSoftOption, weekdayAndHalfHour, aircraft.callsign, key);
+    if (id) gf_standOptionsChanged(stand);
+    return id;
 }
 
 bool StandService::learnStandOption(ParkStand& stand, const AircraftData& aircraft, const std::string& key,
                                     int64_t weekdayAndHalfHour, StandStay& stay) {
-    return lf_learnStandOption(weekdayAndHalfHour, stand.options, stay.optionId, stay, aircraft, key, kSoftOption);
+    const bool learned =
+        lf_learnStandOption(weekdayAndHalfHour, stand.options, stay.optionId, stay, aircraft, key, kSoftOption);
+    gf_standOptionsChanged(stand);
+    return learned;
 }
 
 void StandService::searchCoupledCallsign(AircraftData&) {}

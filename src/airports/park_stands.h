@@ -70,9 +70,15 @@ struct ParkStand {
     bool heli = false;           // a helipad
 
     std::vector<StandOption> options;
+    // Counted up by every change of the options (gf_standOptionsChanged): the
+    // stand searches keep what they need of the options until it moves.
+    uint32_t optionsVersion = 0;
     // aircraft id -> its stay, for the aircraft recorded on the stand
     std::map<uint32_t, StandStay> optionByAircraft;
 };
+
+// Every writer of a stand's options calls this once it changed them.
+inline void gf_standOptionsChanged(ParkStand& stand) { ++stand.optionsVersion; }
 
 // A stand as park files give it: the radius in metres; cargo, ramp and heli
 // are set by a 0 (any other value leaves them clear); room for 8 neighbours.

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gsl/narrow>
 
+#include "airports/stand_option_index.h"
 #include "airports/stand_options.h"
 #include "airports/stand_service.h"
 #include "core/half_hour_set.h"
@@ -58,31 +59,34 @@ bool lf_knowsAircraft(const ParkStand& stand, const AircraftData& ac) {
 }
 
 struct Candidate {
-    std::string name;
+    size_t place = 0;  // in the stand vector
     int32_t score = 0;
     int32_t matched = 0;
 };
 
 enum class Score { fit, anySize };
 
-// The stand's options already hold the slot.
-bool lf_takenAt(const ParkStand& stand, uint32_t weekday, uint64_t bit) {
-    return std::any_of(stand.options.begin(), stand.options.end(), [&](const StandOption& o) {
-        return o.optionId != 0 && o.weekday == weekday && (o.slots & bit) != 0;
-    });
-}
+// What one choice of a stand works with.
+struct Choice {
+    const std::vector<ParkStand>& stands;
+    StandOptionIndex& index;
+    const AircraftData& ac;
+    StandOptionIndex::Lookup lookup;
+    int64_t slot;
+};
 
 // One pass over the stands that pass the filter: a stand is appended when it
-// scores no worse than the best so far and is free at the slot.
+// scores no worse than the best so far and no option holds the slot.
 template <typename Filter>
-void lf_collect(std::vector<ParkStand>& stands, const AircraftData& ac, int64_t slot, Score how, Filter filter,
-                std::vector<Candidate>& out) {
+void lf_collect(Choice& c, Score how, Filter filter, std::vector<Candidate>& out) {
+    const AircraftData& ac = c.ac;
     const double size = ac.halfWingspan;
     const double step = size <= kSmallAircraftNm ? kSmallStepNm : kLargeStepNm;
-    const auto weekday = static_cast<uint32_t>(gf_weekdayOf(slot));
-    const uint64_t bit = gf_halfHourBit(gf_halfHourOf(slot));
+    const auto weekday = static_cast<uint32_t>(gf_weekdayOf(c.slot));
+    const uint64_t bit = gf_halfHourBit(gf_halfHourOf(c.slot));
     int32_t best = kNoScore;
-    for (const ParkStand& stand : stands) {
+    for (size_t place = 0; place < c.stands.size(); ++place) {
+        const ParkStand& stand = c.stands[place];
         if (!filter(stand)) continue;
         int32_t score = 0;
         if (how == Score::fit) {
@@ -91,9 +95,9 @@ void lf_collect(std::vector<ParkStand>& stands, const AircraftData& ac, int64_t 
         } else {
             score = gsl::narrow<int32_t>(std::round(std::fabs(size - stand.radiusNm)));
         }
-        if (score > best || lf_takenAt(stand, weekday, bit)) continue;
+        if (score > best || c.index.takenAt(place, stand, weekday, bit)) continue;
         best = score;
-        out.push_back({stand.name, score, lf_knowsAircraft(stand, ac) ? 1 : 0});
+        out.push_back({place, score, c.index.knows(place, stand, ac, c.lookup) ? 1 : 0});
     }
 }
 
@@ -103,16 +107,15 @@ void lf_firstYielding(std::vector<Candidate>& out, Passes... passes) {
     (void)((passes(), !out.empty()) || ...);
 }
 
-void lf_collectGates(std::vector<ParkStand>& stands, const AircraftData& ac, int64_t slot, bool gates,
-                     std::vector<Candidate>& out) {
+void lf_collectGates(Choice& c, bool gates, std::vector<Candidate>& out) {
     const auto filter = [gates](const ParkStand& s) { return !s.cargo && !s.heli && s.ramp != gates; };
-    lf_firstYielding(out, [&] { lf_collect(stands, ac, slot, Score::fit, filter, out); },
-                     [&] { lf_collect(stands, ac, slot, Score::anySize, filter, out); });
+    lf_firstYielding(out, [&] { lf_collect(c, Score::fit, filter, out); },
+                     [&] { lf_collect(c, Score::anySize, filter, out); });
 }
 
-void lf_collectCandidates(std::vector<ParkStand>& stands, const AircraftData& ac, int64_t slot,
-                          const std::string& airportCode, std::vector<Candidate>& out) {
-    const auto pass = [&](Score how, auto filter) { return [&, how, filter] { lf_collect(stands, ac, slot, how, filter, out); }; };
+void lf_collectCandidates(Choice& c, const std::string& airportCode, std::vector<Candidate>& out) {
+    const AircraftData& ac = c.ac;
+    const auto pass = [&](Score how, auto filter) { return [&, how, filter] { lf_collect(c, how, filter, out); }; };
     const auto heli = [](const ParkStand& s) { return s.heli; };
     const auto ramp = [](const ParkStand& s) { return s.ramp; };
     const auto cargo = [](const ParkStand& s) { return s.cargo && !s.heli; };
@@ -131,8 +134,8 @@ void lf_collectCandidates(std::vector<ParkStand>& stands, const AircraftData& ac
         // With RANDOM off the common case, gates first, is taken.
         const bool gates = airportCode.starts_with('K') || !RANDOM.value.load() ||
                            gf_randomIndex(kGateDraw) >= kRampFirstBelow;
-        lf_collectGates(stands, ac, slot, gates, out);
-        if (out.empty()) lf_collectGates(stands, ac, slot, !gates, out);
+        lf_collectGates(c, gates, out);
+        if (out.empty()) lf_collectGates(c, !gates, out);
     }
 }
 
@@ -182,16 +185,19 @@ ParkStand* AirportStandService::chooseStand(int64_t slot, const AircraftData& ac
     if (halfHour < 0 || halfHour > kLastHalfHour) return nullptr;
     std::vector<Candidate> candidates;
     candidates.reserve(kCandidateCapacity);
-    lf_collectCandidates(stands_, ac, slot, airportCode_, candidates);
+    Choice choice{stands_, optionIndex_, ac, StandOptionIndex::lookupOf(ac), slot};
+    lf_collectCandidates(choice, airportCode_, candidates);
     if (candidates.empty()) {
         if (!retry || stands_.size() > kRetryStandLimit) return nullptr;
         return chooseStand(gf_slotsAfter(slot, 1), ac, false);
     }
     gf_shuffleItems(candidates);
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    // The first of the best: stands that know the aircraft, then the lowest score.
+    const auto best = std::min_element(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.matched != b.matched ? a.matched > b.matched : a.score < b.score;
     });
-    const std::string& name = candidates.front().name;
+    // The first stand of that name.
+    const std::string& name = stands_[best->place].name;
     const auto found = std::find_if(stands_.begin(), stands_.end(), [&](const ParkStand& s) { return s.name == name; });
     return found == stands_.end() ? nullptr : &*found;
 }

@@ -34,6 +34,7 @@ bool AirportStandService::optionUsedAround(const AircraftData& aircraft, int64_t
 
 void AirportStandService::setStands(std::vector<ParkStand> stands) {
     stands_ = std::move(stands);
+    optionIndex_.clear();
     for (size_t i = 0; i < stands_.size(); ++i) stands_[i].id = static_cast<uint32_t>(i + 1);
     loaded_ = true;
     publishStands();
@@ -41,6 +42,7 @@ void AirportStandService::setStands(std::vector<ParkStand> stands) {
 
 void AirportStandService::clearStands() {
     stands_.clear();
+    optionIndex_.clear();
     candidates_.clear();
     loaded_ = false;
     publishStands();

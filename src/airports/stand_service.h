@@ -11,6 +11,7 @@
 
 #include "aircraft/aircraft_data.h"
 #include "airports/park_stands.h"
+#include "airports/stand_option_index.h"
 
 namespace vorn {
 
@@ -72,6 +73,8 @@ public:
 private:
     std::vector<ParkStand> stands_;
     std::vector<StaticCandidate> candidates_;
+    // chooseStand's view of the options, stand by stand.
+    StandOptionIndex optionIndex_;
     std::string airportCode_;
     bool loaded_ = false;
     bool softLearningAllowed_ = true;

@@ -107,6 +107,7 @@ bool lt_addStandOption(uint32_t standId, const LiveAc& ac, int64_t weekdayAndHal
             if (soft->slots & bit) return true;
             if (!mapFlag) {
                 soft->slots |= bit;
+                gf_standOptionsChanged(*stand);
                 return true;
             }
             const auto recorded = stand->optionByAircraft.find(ac.id);
@@ -114,9 +115,10 @@ bool lt_addStandOption(uint32_t standId, const LiveAc& ac, int64_t weekdayAndHal
                 return service.recordStandOption(*stand, ac, key, weekdayAndHalfHour).has_value();
             // The stay's learning step takes the half hours since its stamp;
             // outside its window a fresh option is recorded.
-            if (recorded->second.stamp == weekdayAndHalfHour)
+            if (recorded->second.stamp == weekdayAndHalfHour) {
                 soft->slots |= bit;
-            else if (!service.learnStandOption(*stand, ac, key, weekdayAndHalfHour, recorded->second))
+                gf_standOptionsChanged(*stand);
+            } else if (!service.learnStandOption(*stand, ac, key, weekdayAndHalfHour, recorded->second))
                 service.recordStandOption(*stand, ac, key, weekdayAndHalfHour);
             stand->optionByAircraft.erase(recorded);
             return true;

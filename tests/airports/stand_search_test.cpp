@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
+#include "airports/learned_park_file.h"
+#include "airports/learned_park_save.h"
 #include "airports/nearest_stand.h"
 #include "airports/stand_service.h"
 #include "core/random.h"
@@ -219,6 +222,54 @@ TEST_F(StandSearch, ChosenStandsFollowTheKindOfAircraftAndTheFreeHalfHours) {
     std::vector<ParkStand> eleven(11, gate("G", 20).option(sundayLast));
     service.setStands(eleven);
     EXPECT_EQ(service.chooseStand(slot(7, 47), aircraft(20), true), nullptr) << "more than 10 stands: no retry";
+}
+
+TEST_F(StandSearch, TheNextChoiceSeesTheOptionsWrittenSinceTheLastOne) {
+    const AircraftData ac = aircraft(20);
+    const std::string key = "HBJXA";
+    const auto gate = [](const char* name) { return StandBuilder(name, 20).at(kOrigin, 0, 0); };
+    StandOption madeUp = optionOf("REGFAKE1", 1, {5}, 1, kSoftOption);
+    madeUp.scheduled = 1;
+    const struct {
+        const char* what;
+        std::vector<ParkStand> stands;
+        std::function<void(std::vector<ParkStand>&)> write;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"a recorded half hour takes the stand",
+         {gate("G1"), gate("G2")},
+         [&](std::vector<ParkStand>& s) { ASSERT_TRUE(service.recordStandOption(s[0], ac, key, slot(1, 5))); },
+         "G1", "G2"},
+        {"a learning step of a stay extends its option in place",
+         {gate("G1").option(optionOf(key, 1, {3}, 1, kSoftOption)), gate("G2")},
+         [&](std::vector<ParkStand>& s) {
+             StandStay stay{slot(1, 3), 1};
+             ASSERT_TRUE(service.learnStandOption(s[0], ac, key, slot(1, 5), stay));
+             ASSERT_EQ(s[0].options.size(), 1u);
+         },
+         "G1", "G2"},
+        {"a learned option makes a stand know the aircraft",
+         {gate("G1"), gate("G2")},
+         [&](std::vector<ParkStand>& s) {
+             LearnedStand learned;
+             learned.id = "G2";
+             learned.options = {option("SWR12", "", 2, {9})};
+             ASSERT_TRUE(lf_mergeLearnedStand(std::move(learned), s[1]));
+         },
+         "G1", "G2"},
+        {"the saved stands lose their made-up options",
+         {gate("G1").option(madeUp), gate("G2")},
+         [&](std::vector<ParkStand>& s) { lf_standsToSave(s, false); },
+         "G2", "G1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.setStands(c.stands);
+        EXPECT_EQ(nameOf(service.chooseStand(slot(1, 5), ac, false)), c.before);
+        c.write(*service.stands());
+        EXPECT_EQ(nameOf(service.chooseStand(slot(1, 5), ac, false)), c.after);
+    }
 }
 
 TEST_F(StandSearch, KAirportsOfferGatesFirstEveryTime) {

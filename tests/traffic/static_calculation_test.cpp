@@ -11,10 +11,12 @@
 #include "core/traffic_time.h"
 #include "simlink/sim_state.h"
 #include "support/stands.h"
+#include "support/traffic_input.h"
 #include "traffic/conflicts.h"
 #include "traffic/live_aircraft.h"
 #include "traffic/static_calculation.h"
 #include "traffic/static_stand_search.h"
+#include "traffic/udp_readers.h"
 
 namespace vorn {
 namespace {
@@ -23,6 +25,8 @@ using test::optionOf;
 using test::StandBuilder;
 
 constexpr LatLon kOrigin{47.0, 8.0};
+// The callsign's field of a traffic datagram.
+constexpr int kCallsignField = 9;
 // Monday 5 January 1970, 00:01 UTC.
 constexpr int64_t kMonday = 4 * 86400 + 60;
 
@@ -331,6 +335,35 @@ TEST_F(StaticCalculation, AStandHeldByALiveAircraftIsNotOfferedAfterARenewal) {
     gf_adjustParking();
     EXPECT_TRUE((*service.stands())[0].occupied);
     for (const StaticCandidate& c : candidates()) EXPECT_NE(c.standId, 1u);
+}
+
+TEST_F(StaticCalculation, TheRenewalSkipsTheOptionOfACallsignTheTrafficReaderSawAndKeepsItsId) {
+    const struct {
+        const char* what;
+        const char* callsign;  // of the datagram
+        bool recording;        // the reader records callsigns when it comes in
+        bool skipped;
+    } cases[] = {
+        {"seen since the record started", "SWR12", true, true},
+        {"seen under the ghost form", "SWR12_", true, true},
+        {"seen before the record started", "SWR12", false, false},
+        {"another callsign", "DLH5", true, false},
+    };
+    test::TrafficInputScope input;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.setStands({stand("A", 0, {option("SWR12", 1, {10}, 7)}), stand("B", 1)});
+        trafficReader.takeSeenCallsigns();
+        const std::string datagram = test::datagramWith({{kCallsignField, c.callsign}});
+        if (!c.recording) trafficReader.onDatagram(datagram);
+        gf_collectCallsigns();
+        if (c.recording) trafficReader.onDatagram(datagram);
+        setNow(1, 10);  // the datagram's time set the traffic's clock
+        gf_adjustParking();
+        EXPECT_EQ(callsigns().empty(), c.skipped);
+        EXPECT_EQ((*service.stands())[0].options[0].optionId, 7u) << "the statistics stay";
+    }
+    trafficReader.takeSeenCallsigns();
 }
 
 TEST_F(StaticCalculation, TrimmingDropsCandidatesThenKeptAircraftThenLiveParkedOnes) {

@@ -1,7 +1,8 @@
 // The static parking of a large airport: a generated apron of 500 stands in
 // rows, each with its neighbours and 30 options on every weekday (real and
 // soft), 150 static aircraft standing, Max fit 47. Measured: the fresh
-// calculation and the renewal, and the stand searches for live aircraft.
+// calculation and the renewal, the stand searches for live aircraft, and the
+// choice of a stand after options changed on one stand and on all of them.
 // The floor is one plain walk over every option of every stand.
 #include <cstdio>
 #include <string>
@@ -116,6 +117,20 @@ int main() {
     bench::report("chooseStand (10,000 calls)", bench::measure([&](long n) {
         for (long i = 0; i < n; ++i) bench::keep(service.chooseStand(now, ac, true));
     }, kCalls, 3));
+    // The choice keeps each stand's options ready until they change: with a
+    // change on one stand before each call, and on every stand.
+    bench::report("chooseStand after one stand's options changed", bench::measure([&](long n) {
+        for (long i = 0; i < n; ++i) {
+            gf_standOptionsChanged((*service.stands())[static_cast<size_t>(i % kStands)]);
+            bench::keep(service.chooseStand(now, ac, true));
+        }
+    }, kCalls, 3));
+    bench::report("chooseStand after every stand's options changed", bench::measure([&](long n) {
+        for (long i = 0; i < n; ++i) {
+            for (ParkStand& s : *service.stands()) gf_standOptionsChanged(s);
+            bench::keep(service.chooseStand(now, ac, true));
+        }
+    }, 10, 3));
     gf_setStandService(nullptr);
     return 0;
 }
