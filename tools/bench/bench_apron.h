@@ -2,13 +2,15 @@
 // A generated apron for the benchmarks of the parking: 500 stands in rows of
 // 25, 80 m by 60 m apart, each linked to its row neighbours and holding 30
 // options on every weekday (real and soft, of airline SWR), every fifth a
-// ramp stand.
+// ramp stand; and the static aircraft that stand on it.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "airports/park_stands.h"
 #include "core/geometry.h"
+#include "core/time_text.h"
+#include "traffic/live_aircraft.h"
 
 namespace bench {
 
@@ -46,6 +48,25 @@ inline std::vector<vorn::ParkStand> apron() {
         stands.push_back(std::move(stand));
     }
     return stands;
+}
+
+// An active static aircraft of the stand's second option on the stand,
+// parked three half hours ago.
+inline vorn::StaticAc& addStaticOn(const vorn::ParkStand& s, uint32_t id) {
+    using namespace vorn;
+    AircraftData data;
+    data.airline = "SWR";
+    data.type = "A320";
+    data.callsign = s.options[1].callsign + "*";
+    data.workCallsign = s.options[1].callsign;
+    data.registration = s.options[1].key;
+    data.halfWingspan = 17.0 / 1852.0;
+    data.id = id;
+    StaticAc& ac =
+        liveTraffic.staticAircraft.emplace_back(std::move(data), s.id, s.position.lat, s.position.lon, s.headingRad, false);
+    ac.status = LiveAcStatus::active;
+    ac.parkedSlot = static_cast<uint64_t>(gf_slotsBefore(gf_weekdayAndHalfHour(), 3));
+    return ac;
 }
 
 }  // namespace bench

@@ -142,21 +142,8 @@ void lf_fillParking(size_t live) {
     trafficReader.referenceElevation.store(0.0);
     std::vector<ParkStand>& stands = *service.stands();
     for (size_t i = kTaxiing; i < stands.size(); ++i) {
-        ParkStand& s = stands[i];
-        AircraftData data;
-        data.id = 1 + static_cast<uint32_t>(i);
-        data.airline = "SWR";
-        data.type = "A320";
-        data.callsign = s.options[1].callsign + "*";
-        data.workCallsign = s.options[1].callsign;
-        data.registration = s.options[1].key;
-        data.halfWingspan = 17.0 / 1852.0;
-        StaticAc& ac = liveTraffic.staticAircraft.emplace_back(std::move(data), s.id, s.position.lat, s.position.lon,
-                                                               s.headingRad, false);
-        ac.objectId = 5000 + static_cast<uint32_t>(i);
-        ac.status = LiveAcStatus::active;
-        ac.parkedSlot = static_cast<uint64_t>(gf_slotsBefore(gf_weekdayAndHalfHour(), 3));
-        s.occupied = true;
+        bench::addStaticOn(stands[i], 1 + static_cast<uint32_t>(i)).objectId = 5000 + static_cast<uint32_t>(i);
+        stands[i].occupied = true;
     }
     for (size_t i = 0; i < kTaxiing; ++i) {
         ParkStand& stand = stands[i];

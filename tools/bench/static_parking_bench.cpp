@@ -10,6 +10,7 @@
 #include "airports/nearest_stand.h"
 #include "airports/stand_service.h"
 #include "bench.h"
+#include "bench_apron.h"
 #include "core/settings.h"
 #include "core/time_text.h"
 #include "traffic/live_aircraft.h"
@@ -19,56 +20,14 @@ namespace {
 
 using namespace vorn;
 
-constexpr int kStands = 500;
-constexpr int kPerRow = 25;
-constexpr int kOptionsPerDay = 30;
+constexpr int kStands = bench::kApronStands;
 constexpr int kStatic = 150;
-constexpr double kDegPerMetre = 1.0 / 111120.0;
-const LatLon kOrigin{47.0, 8.0};
-
-std::vector<ParkStand> lf_apron() {
-    std::vector<ParkStand> stands;
-    for (int i = 0; i < kStands; ++i) {
-        const LatLon at{kOrigin.lat + (i / kPerRow) * 80.0 * kDegPerMetre, kOrigin.lon + (i % kPerRow) * 60.0 * kDegPerMetre};
-        std::vector<StandOption> options;
-        uint32_t id = 0;
-        for (uint32_t day = 1; day <= 7; ++day)
-            for (int k = 0; k < kOptionsPerDay; ++k) {
-                StandOption o;
-                o.airline = "SWR";
-                o.type = "A320";
-                o.callsign = "SWR" + std::to_string(i * 1000 + k);
-                o.key = "HB" + std::to_string(i * 1000 + k);
-                o.weekday = day;
-                o.slots = uint64_t{3} << ((k * 7 + i) % 46);
-                o.optionId = ++id;
-                o.kind = k % 2 == 0 ? kRealOption : kSoftOption;
-                options.push_back(std::move(o));
-            }
-        ParkStand stand = gf_parkPosition("S" + std::to_string(i), std::move(options), at, 0.0, 25.0, 1, i % 5 == 0 ? 0 : 1, 1);
-        if (i % kPerRow != 0) stand.adjacent.push_back(static_cast<uint32_t>(i));
-        if (i % kPerRow != kPerRow - 1) stand.adjacent.push_back(static_cast<uint32_t>(i + 2));
-        stands.push_back(std::move(stand));
-    }
-    return stands;
-}
+constexpr double kDegPerMetre = bench::kApronDegPerMetre;
+const LatLon kOrigin = bench::kApronOrigin;
 
 void lf_standStatic(const std::vector<ParkStand>& stands) {
     liveTraffic.staticAircraft.clear();
-    for (int i = 0; i < kStatic; ++i) {
-        const ParkStand& s = stands[static_cast<size_t>(i * 3)];
-        AircraftData data;
-        data.airline = "SWR";
-        data.type = "A320";
-        data.callsign = s.options[1].callsign + "*";
-        data.workCallsign = s.options[1].callsign;
-        data.registration = s.options[1].key;
-        data.halfWingspan = 17.0 / 1852.0;
-        data.id = static_cast<uint32_t>(i + 1);
-        StaticAc& ac = liveTraffic.staticAircraft.emplace_back(std::move(data), s.id, s.position.lat, s.position.lon, 0.0, false);
-        ac.status = LiveAcStatus::active;
-        ac.parkedSlot = static_cast<uint64_t>(gf_slotsBefore(gf_weekdayAndHalfHour(), 3));
-    }
+    for (int i = 0; i < kStatic; ++i) bench::addStaticOn(stands[static_cast<size_t>(i * 3)], static_cast<uint32_t>(i + 1));
 }
 
 }  // namespace
@@ -79,7 +38,7 @@ int main() {
     parking_percentage.value.store(30);
     AirportStandService service;
     gf_setStandService(&service);
-    service.setStands(lf_apron());
+    service.setStands(bench::apron());
     lf_standStatic(*service.stands());
 
     bench::report("floor: one walk over all options", bench::measure([&](long n) {
