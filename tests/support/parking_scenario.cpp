@@ -109,7 +109,7 @@ std::string lf_optionElements(const ScenarioOption& o) {
 RecordedArrival readRecordedArrival(const fs::path& script) {
     RecordedArrival arrival;
     std::string hexId;
-    bool onGroundSeen = false;
+    bool onGroundSeen = false, endsOnGround = false;
     for (const std::string& line : splitLines(readFile(script))) {
         if (line.empty() || line.front() == '#') continue;
         const size_t tab = line.find('\t');
@@ -124,16 +124,18 @@ RecordedArrival readRecordedArrival(const fs::path& script) {
             onGroundSeen = true;
             arrival.groundPath.push_back(at);
             arrival.groundAltitudeFt = std::strtod(f[kAltitude].c_str(), nullptr);
-            if (std::strtod(f[kSpeed].c_str(), nullptr) > 0 && !arrival.groundPath.empty() &&
-                arrival.groundPath.size() > 1 && lf_metres(arrival.groundPath[arrival.groundPath.size() - 2], at) > 0)
+            if (std::strtod(f[kSpeed].c_str(), nullptr) > 0 && arrival.groundPath.size() > 1 &&
+                lf_metres(arrival.groundPath[arrival.groundPath.size() - 2], at) > 0)
                 arrival.stopHeadingDeg = std::strtod(f[kTrack].c_str(), nullptr);
         }
         arrival.stop = at;
+        endsOnGround = f[kGround] == "1";
         arrival.callsign = f[kCallsign];
         arrival.type = f[kType];
         arrival.registration = f[kRegistration] == "null" ? "" : f[kRegistration];
     }
-    if (!onGroundSeen) throw std::runtime_error(fmt::format("{}: no aircraft ends on the ground", script.string()));
+    if (!onGroundSeen || !endsOnGround)
+        throw std::runtime_error(fmt::format("{}: its first aircraft does not end on the ground", script.string()));
     arrival.airline = lf_airline(arrival.callsign);
     return arrival;
 }
@@ -192,6 +194,8 @@ ParkingScenario parkingScenario(const fs::path& replayScript, const std::string&
     if (!airport) throw std::runtime_error(airportCode + " is not in the test airports list");
     s.elevationFt = airport->altitude;
     s.arrival = readRecordedArrival(replayScript);
+    if (gf_distanceNm(s.arrival.stop, {airport->latitude, airport->longitude}) > kClosestAirportRangeNm)
+        throw std::runtime_error(fmt::format("{} does not stop at {}", replayScript.string(), airportCode));
     s.replayStart = std::max(0.0, s.arrival.touchdownSeconds - kApproachSeconds);
     s.departure = {"UAL1530", "UAL", "B738", "N37277", kDepartureStandSeconds};
 
@@ -212,8 +216,8 @@ ParkingScenario parkingScenario(const fs::path& replayScript, const std::string&
     at(3).options = {{"N602SK", "SKW", "E75L", "SKW3402"}};
     at(4).cargo = true;
     at(4).options = {{"N101FE", "FDX", "B763", "FDX1401"}};
-    at(5).options = {{"N401UA", "UAL", "A320", "UAL401"}};
-    at(6).options = {{"N401UA", "UAL", "A320", "UAL402"}};
+    at(5).options = {{"N603SK", "SKW", "E75L", "SKW3403"}};
+    at(6).options = {{"N603SK", "SKW", "E75L", "SKW3404"}};
     at(7).options = {{s.departure.registration, s.departure.airline, s.departure.type, s.departure.callsign}};
     at(9).heli = true;
     at(9).radiusM = kHelipadRadiusM;

@@ -8,17 +8,17 @@
 // Stands, 80 m apart, S1 at the recorded stop with the heading of the last
 // movement, the others in a row clear of the arrival's taxi path:
 // - S1: the arrival's own option;
-// - S2, S3: one airline and type (two registrations), the title the refusal
-//   check uses;
+// - S2, S3, S5, S6: one airline and type (three registrations: S5 and S6 share
+//   one, so that only one of them can hold it);
 // - S4: a cargo stand with a cargo option;
-// - S5, S6: one registration twice, so that only one of them can hold it;
 // - S7: the departure's stand and option;
 // - S9: a helipad; S8, S10, S11: no options;
 // - S12: the user aircraft's stand, with an option.
 // Every option is real, on every weekday and half hour. With the program's
 // 30 % of twelve stands (four) the static aircraft stand on S2 to S5: S1 and
 // S7 belong to live flights, S6's registration is already parked on S5, and
-// the user's stand is never taken.
+// the user's stand is never taken. Three of the four share one livery, so a
+// refused title meets later static aircraft.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,7 +27,7 @@
 
 namespace vorn::test {
 
-// The first aircraft of a recorded traffic script that ends on the ground.
+// The first aircraft of a recorded traffic script, an arrival: it ends on the ground.
 struct RecordedArrival {
     std::string callsign, airline, type, registration;
     LatLon stop;                     // its last report
@@ -36,8 +36,8 @@ struct RecordedArrival {
     double touchdownSeconds = 0.0;   // the offset of its first report on the ground
     std::vector<LatLon> groundPath;  // its reports on the ground, in order
 };
-// Reads the script; throws std::runtime_error when it holds no aircraft that
-// reports on the ground.
+// Reads the script; throws std::runtime_error when its first aircraft does not
+// end on the ground.
 RecordedArrival readRecordedArrival(const std::filesystem::path& script);
 
 struct ScenarioOption {
@@ -83,8 +83,8 @@ struct ParkingScenario {
 
 // The scenario of a recorded arrival at an airport of the test airports list
 // (tests/airports/data/airports_sample.xml). Throws std::runtime_error when the
-// airport is not in the list, or when no row of stands keeps clear of the
-// arrival's taxi path.
+// airport is not in the list, when the arrival does not stop there, or when
+// no row of stands keeps clear of its taxi path.
 ParkingScenario parkingScenario(const std::filesystem::path& replayScript, const std::string& airportCode);
 
 }  // namespace vorn::test

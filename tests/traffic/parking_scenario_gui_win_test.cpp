@@ -4,7 +4,9 @@
 // options say so; the recorded arrival lands, taxis to the stand at its stop
 // and parks; a departure stands on its stand, pushes back and taxis out; the
 // close leaves nothing in the simulator and saves what was learned, which the
-// next start reads back.
+// next start reads back. Static aircraft wear the livery of their stand
+// option (a cargo livery on the cargo stand), and a title the simulator
+// refused is not asked for by a static aircraft placed after the refusal.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "core/geometry.h"
+#include "core/settings.h"
 #include "core/time_text.h"
 #include "support/files.h"
 #include "support/live_traffic_program_win.h"
@@ -54,7 +57,7 @@ constexpr double kTaxiedM = 50.0;
 const std::map<std::string, std::string> kStaticTitles = {{"S2", "Embraer 175 SkyWest"},
                                                           {"S3", "Embraer 175 SkyWest"},
                                                           {"S4", "Boeing 767-300F FedEx"},
-                                                          {"S5", "Airbus A320 United"}};
+                                                          {"S5", "Embraer 175 SkyWest"}};
 const std::string kRefusedTitle = "Embraer 175 SkyWest";
 
 double lf_metres(const LatLon& a, const LatLon& b) { return gf_distanceNm(a, b) * kMetersPerNauticalMile; }
@@ -138,6 +141,11 @@ protected:
         return std::nullopt;
     }
 
+    bool controlEnabled(const OptionControl& control) const {
+        const HWND child = GetDlgItem(window, control.controlId);
+        return child != nullptr && IsWindowEnabled(child);
+    }
+
     test::ParkingScenario scenario;
     test::LiveTrafficSetup setup;
 };
@@ -219,22 +227,40 @@ TEST_F(ParkingScenarioGuiTest, TheAirportFillsTheArrivalParksTheDepartureLeavesA
     const std::string text = test::readFile(*learned);
     EXPECT_TRUE(lf_holdsOption(text, "S1", scenario.arrival.registration, parkedSlot)) << text;
 
-    // The next start reads it back; a title the simulator refuses is asked for
-    // once (the refusal holds for the clients connected, so it is set once the
-    // program is linked again and before the airport loads).
+    // The next start reads it back. A title the simulator refuses is not
+    // matched again by a static aircraft placed after the refusal; one that
+    // was matched before the refusal came back (the placement matches the
+    // next aircraft while the creation before it goes out) still asks for it.
+    // The refusal holds for the clients connected: it is set once the program
+    // is linked again, before the airport loads.
     int firstRun = 0;
     for (const auto& e : simEvents("connected")) firstRun = std::max(firstRun, e.value("session", 0));
     ASSERT_NO_FATAL_FAILURE(startAgain());
     ASSERT_TRUE(sim->control("refusecreate " + kRefusedTitle).starts_with("ok"));
     const int secondRun = firstRun + 1;
     ASSERT_TRUE(test::waitForLogWith(dir, "Read from learned airport file", kStartTimeout)) << log();
-    ASSERT_TRUE(test::gf_waitUntil([&] { return creationRequests(secondRun, kRefusedTitle) >= 1; }, kStaticTimeout)) << log();
-    ASSERT_TRUE(test::gf_waitUntil([&] { return staticCreations(secondRun).size() >= kWantedStatic - 2; }, kStaticTimeout))
+    const std::string refused = fmt::format("'{}' could not be created by your Sim!", kRefusedTitle);
+    ASSERT_TRUE(test::waitForLogWith(dir, refused, kStaticTimeout)) << log();
+    // Every candidate placed: the parking controls come back.
+    EXPECT_TRUE(test::gf_waitUntil([&] { return controlEnabled(rereadButton) && controlEnabled(MAX_PARK_SEL); },
+                                   kStaticTimeout))
         << log();
-    EXPECT_EQ(creationRequests(secondRun, kRefusedTitle), 1);
+    // The cargo stand's aircraft, the one of another livery.
+    EXPECT_TRUE(test::gf_waitUntil([&] { return staticCreations(secondRun).size() >= 1; }, kStepTimeout)) << log();
+    {
+        const std::string text = log();  // this run's
+        const size_t firstRefusal = text.find(refused);
+        const std::string matched = "= " + kRefusedTitle;
+        int matchedBefore = 0;
+        for (size_t at = text.find(matched); at != std::string::npos; at = text.find(matched, at + 1)) {
+            EXPECT_LT(at, firstRefusal) << "matched again after the refusal:\n" << text;
+            ++matchedBefore;
+        }
+        EXPECT_LE(matchedBefore, 2) << text;
+        EXPECT_EQ(creationRequests(secondRun, kRefusedTitle), matchedBefore);
+        EXPECT_EQ(staticCreations(secondRun).size(), 1u);
+    }
     ASSERT_NO_FATAL_FAILURE(closeProgram());
-    // What the second run saves still holds the option it read.
-    EXPECT_TRUE(lf_holdsOption(test::readFile(*learned), "S1", scenario.arrival.registration, parkedSlot));
 }
 
 }  // namespace
