@@ -2,6 +2,8 @@
 
 #include "airports/nearest_stand.h"
 #include "airports/stand_options.h"
+#include "core/panel/panel_state.h"
+#include "core/panel/window_area.h"
 
 namespace vorn {
 namespace {
@@ -20,6 +22,11 @@ StandService* gService = &gNoParkAirport;
 
 std::atomic<uint32_t> standLearnedUpdates{0};
 std::atomic<uint32_t> standLearnedChanges{0};
+
+void gf_countStandUpdate() {
+    const auto updates = static_cast<int>(++standLearnedUpdates);
+    if (mainWindow.updatesCount.exchange(updates) != updates) gf_invalidateArea(WindowArea::Statistics);
+}
 
 ParkStand gf_parkPosition(std::string name, std::vector<StandOption> options, const LatLon& position,
                           double headingRad, double radiusMetres, int32_t cargo, int32_t ramp, int32_t heli) {

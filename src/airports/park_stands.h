@@ -157,5 +157,8 @@ std::string gf_nearestStandName(const LatLon& position);
 // read by the window on the GUI thread.
 extern std::atomic<uint32_t> standLearnedUpdates;
 extern std::atomic<uint32_t> standLearnedChanges;
+// Counts one learned update of a stand option and shows the new count in the
+// panel's statistics ("# updates"), repainting them when it changed.
+void gf_countStandUpdate();
 
 }  // namespace vorn

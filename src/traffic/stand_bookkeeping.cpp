@@ -94,7 +94,7 @@ bool lt_addStandOption(uint32_t standId, const LiveAc& ac, int64_t weekdayAndHal
     const int32_t halfHour = gf_halfHourOf(weekdayAndHalfHour);
     try {
         const uint64_t bit = gf_halfHourBit(halfHour);  // throws for a half hour outside the day
-        ++standLearnedUpdates;
+        gf_countStandUpdate();
         const auto weekday = static_cast<uint32_t>(gf_weekdayOf(weekdayAndHalfHour));
         StandOption* soft = nullptr;
         for (StandOption& o : stand->options) {

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/panel/panel_state.h"
+#include "core/panel/window_area.h"
 #include "core/settings.h"
 #include "core/time_text.h"
 #include "support/ground_fixture.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/livery_respawn.h"
+#include "traffic/stand_bookkeeping.h"
 #include "traffic/stand_learning.h"
 
 namespace vorn {
@@ -82,6 +85,29 @@ TEST_F(StandLearning, AKnownStandIsRecordedElseAChosenOneWithinTheRateLimit) {
             EXPECT_TRUE(stands->chooseSoft);
         }
     }
+}
+
+std::vector<WindowArea> gRepainted;
+void lf_recordRepaint(WindowArea area) noexcept { gRepainted.push_back(area); }
+
+// Every recorded stand option counts as a learned update, and the panel's
+// statistics show the count at once.
+TEST_F(StandLearning, EveryRecordingCountsAnUpdateThatThePanelShows) {
+    gRepainted.clear();
+    gf_setInvalidateAreaHook(lf_recordRepaint);
+    standLearnedUpdates.store(0);
+    mainWindow.updatesCount.store(0);
+    LiveAc& ac = addAircraft(20002, kOrigin);
+    ac.registration = "N899DN";
+    for (int32_t halfHour : {20, 21}) {
+        ASSERT_TRUE(lt_addStandOption(stands->stands_[0].id, ac, gf_packWeekdayAndHalfHour(3, halfHour), false));
+        EXPECT_EQ(mainWindow.updatesCount.load(), static_cast<int>(standLearnedUpdates.load()));
+    }
+    EXPECT_EQ(mainWindow.updatesCount.load(), 2);
+    EXPECT_EQ(std::count(gRepainted.begin(), gRepainted.end(), WindowArea::Statistics), 2);
+    gf_setInvalidateAreaHook(nullptr);
+    standLearnedUpdates.store(0);
+    mainWindow.updatesCount.store(0);
 }
 
 TEST_F(StandLearning, OnlyLowNearAndStandlessAircraftLearnOnLeaving) {
