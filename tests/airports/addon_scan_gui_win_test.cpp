@@ -15,7 +15,6 @@
 #include <string>
 
 #include <fmt/format.h>
-#include <pugixml.hpp>
 
 #include "airports/scenery_lists.h"
 #include "bgl_writer.h"
@@ -25,6 +24,7 @@
 #include "core/utf.h"
 #include "support/files.h"
 #include "support/live_traffic_program_win.h"
+#include "support/settings_file.h"
 #include "support/sim_link_fixture.h"
 
 namespace vorn {
@@ -160,21 +160,6 @@ std::string lf_arrival(const Stand& target) {
            at(target.eastM, target.northM - 8, alt, 0, "ground hold=30");
 }
 
-// A value of the program's parameters.xml; empty while it cannot be read.
-std::string lf_savedSetting(const std::string& key) {
-    std::string bytes;
-    try {
-        bytes = test::readFile(test::programDataFolder() / "parameters.xml");
-    } catch (const std::exception&) {
-        return {};
-    }
-    pugi::xml_document document;
-    if (!document.load_buffer(bytes.data(), bytes.size())) return {};
-    for (const pugi::xml_node entry : document.child("parameters").children("parameter"))
-        if (key == entry.attribute("name").as_string()) return entry.attribute("value").as_string();
-    return {};
-}
-
 bool lf_exists(const fs::path& path) {
     std::error_code error;
     return fs::exists(path, error);
@@ -239,8 +224,7 @@ TEST_F(AddonScanGuiTest, TheScanWritesTheParkFileTheRunLoadsAndAnArrivalParksOnI
         << test::readFile(report);
     ASSERT_TRUE(lf_exists(generated)) << test::readFile(report);
     EXPECT_EQ(test::readFile(dir / "airports" / "my_thirdparty" / "EGLL.xml"), kUsersFile);
-    EXPECT_TRUE(test::gf_waitUntil([] { return lf_savedSetting("SCAN_AIRPORTS") == "false"; }, kHookTimeout))
-        << lf_savedSetting("SCAN_AIRPORTS");
+    EXPECT_EQ(test::valueOf(test::readEntries(test::programDataFolder() / "parameters.xml"), "SCAN_AIRPORTS"), "false");
 
     // The user aircraft's airport is loaded from the generated file, with
     // every stand.
