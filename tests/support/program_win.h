@@ -28,6 +28,9 @@ inline constexpr UINT kMsgTestLogLinkState = WM_APP + 18;
 inline constexpr UINT kMsgTestLogStatusLine = WM_APP + 19;
 // WM_APP+20: log "Test: park airport {code} stands {n} max park {n} texts {text1}|{text2}".
 inline constexpr UINT kMsgTestLogParkAirport = WM_APP + 20;
+// WM_APP+21: log "Test: panel {text}|{text}|..." (the panel's texts) and
+// "Test: labels {text}|..." (the texts beside the options).
+inline constexpr UINT kMsgTestLogPanel = WM_APP + 21;
 
 // A fresh folder that the program accepts as its own (it holds "docs"), with
 // the test database in input\dbase.enc, the test airports list in

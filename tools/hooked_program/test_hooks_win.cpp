@@ -11,13 +11,19 @@
 //   WM_APP+19  log "Test: status line {text}": what the status line shows.
 //   WM_APP+20  log "Test: park airport {code} stands {n} max park {n} texts
 //              {text1}|{text2}": the panel's park airport.
+//   WM_APP+21  log "Test: panel {text}|{text}|..." and "Test: labels
+//              {text}|...": the texts the next paint draws in the panel and
+//              beside the options.
 #include <windows.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "app/window/edit_boxes.h"
+#include "app/window/window_picture.h"
 #include "core/download.h"
 #include "core/log.h"
 #include "core/panel/panel_requests.h"
@@ -35,6 +41,7 @@ constexpr UINT kMsgLogLoopState = WM_APP + 17;
 constexpr UINT kMsgLogLinkState = WM_APP + 18;
 constexpr UINT kMsgLogStatusLine = WM_APP + 19;
 constexpr UINT kMsgLogParkAirport = WM_APP + 20;
+constexpr UINT kMsgLogPanel = WM_APP + 21;
 
 // What the install-path box does with the typed text, through its own function.
 void lf_enterInstallPath() {
@@ -65,6 +72,19 @@ void lf_logParkAirport() {
                            mainWindow.parkAirportText1.get(), mainWindow.parkAirportText2.get()));
 }
 
+std::string lf_joined(const std::vector<vorn::TextItem>& items) {
+    std::string out;
+    for (const vorn::TextItem& item : items) out += (out.empty() ? "" : "|") + item.text;
+    return out;
+}
+
+void lf_logPanel() {
+    using namespace vorn;
+    const WindowValues values = gf_windowValues();
+    gf_logLine("Test: panel " + lf_joined(gf_panelPicture(values).texts));
+    gf_logLine("Test: labels " + lf_joined(gf_labelTexts(values)));
+}
+
 LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
     const auto* msg = reinterpret_cast<const MSG*>(message);
     if (code == HC_ACTION && removal == PM_REMOVE) {
@@ -74,6 +94,7 @@ LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
             if (msg->message == kMsgLogLinkState) lf_logLinkState();
             if (msg->message == kMsgLogStatusLine) lf_logStatusLine();
             if (msg->message == kMsgLogParkAirport) lf_logParkAirport();
+            if (msg->message == kMsgLogPanel) lf_logPanel();
         } catch (...) {
             // A test sees the missing restart or line.
         }
