@@ -13,8 +13,6 @@
 #include "airports/stand_service.h"
 #include "core/half_hour_set.h"
 #include "core/log.h"
-#include "core/panel/panel_state.h"
-#include "core/panel/window_area.h"
 #include "core/random.h"
 #include "core/settings.h"
 #include "core/time_text.h"
@@ -173,8 +171,7 @@ ParkStand* AirportStandService::findStandNear(const LatLon& position, const Airc
     if (result && result == tooSmall) {
         result->radiusNm = size - kGrownMarginNm;
         result->radiusChanged = true;
-        const auto updates = static_cast<int>(++standLearnedUpdates);
-        if (mainWindow.updatesCount.exchange(updates) != updates) gf_invalidateArea(WindowArea::Panel);
+        gf_countStandUpdate();
     }
     return result;
 }
