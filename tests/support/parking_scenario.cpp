@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include <fmt/format.h>
 
 #include "airports/airports_list.h"
 #include "core/half_hour_set.h"
 #include "support/files.h"
+#include "support/park_files.h"
+#include "traffic/datagram_fields.h"
 
 namespace vorn::test {
 namespace {
@@ -41,16 +43,8 @@ constexpr int kWeekdays = 7;
 // RTTFC fields.
 enum Field { kLat = 2, kLon, kAltitude, kGround = 6, kTrack, kSpeed, kCallsign, kType, kRegistration, kFieldCount };
 
-std::vector<std::string> lf_fields(const std::string& datagram) {
-    std::vector<std::string> out;
-    size_t from = 0;
-    for (;;) {
-        const size_t comma = datagram.find(',', from);
-        out.push_back(datagram.substr(from, comma - from));
-        if (comma == std::string::npos) return out;
-        from = comma + 1;
-    }
-}
+// A number of the field; 0 when it holds none.
+double lf_number(std::string_view field) { return gf_readNumber(field).value_or(0.0); }
 
 LatLon lf_moved(const LatLon& from, double bearingDeg, double metres) {
     return gf_destinationPoint(from, bearingDeg * kDegToRad, metres * kFeetPerMeter);
@@ -110,29 +104,31 @@ RecordedArrival readRecordedArrival(const fs::path& script) {
     RecordedArrival arrival;
     std::string hexId;
     bool onGroundSeen = false, endsOnGround = false;
+    std::vector<std::string_view> f;
     for (const std::string& line : splitLines(readFile(script))) {
         if (line.empty() || line.front() == '#') continue;
         const size_t tab = line.find('\t');
         if (tab == std::string::npos || line.compare(tab + 1, 6, "RTTFC,") != 0) continue;
-        const auto f = lf_fields(line.substr(tab + 1));
+        f.clear();
+        gf_splitFields(std::string_view(line).substr(tab + 1), f);
         if (f.size() < kFieldCount) continue;
         if (hexId.empty()) hexId = f[1];
         if (f[1] != hexId) continue;
-        const LatLon at{std::strtod(f[kLat].c_str(), nullptr), std::strtod(f[kLon].c_str(), nullptr)};
+        const LatLon at{lf_number(f[kLat]), lf_number(f[kLon])};
         if (f[kGround] == "1") {
-            if (!onGroundSeen) arrival.touchdownSeconds = std::strtod(line.c_str(), nullptr);
+            if (!onGroundSeen) arrival.touchdownSeconds = lf_number(line);
             onGroundSeen = true;
             arrival.groundPath.push_back(at);
-            arrival.groundAltitudeFt = std::strtod(f[kAltitude].c_str(), nullptr);
-            if (std::strtod(f[kSpeed].c_str(), nullptr) > 0 && arrival.groundPath.size() > 1 &&
+            arrival.groundAltitudeFt = lf_number(f[kAltitude]);
+            if (lf_number(f[kSpeed]) > 0 && arrival.groundPath.size() > 1 &&
                 lf_metres(arrival.groundPath[arrival.groundPath.size() - 2], at) > 0)
-                arrival.stopHeadingDeg = std::strtod(f[kTrack].c_str(), nullptr);
+                arrival.stopHeadingDeg = lf_number(f[kTrack]);
         }
         arrival.stop = at;
         endsOnGround = f[kGround] == "1";
         arrival.callsign = f[kCallsign];
         arrival.type = f[kType];
-        arrival.registration = f[kRegistration] == "null" ? "" : f[kRegistration];
+        arrival.registration = lf_readStringField(f[kRegistration]);
     }
     if (!onGroundSeen || !endsOnGround)
         throw std::runtime_error(fmt::format("{}: its first aircraft does not end on the ground", script.string()));
@@ -152,20 +148,17 @@ std::string ParkingScenario::userAt() const {
 }
 
 std::string ParkingScenario::parkFile() const {
-    std::string text = "<?xml version=\"1.0\"?>\n<meta><info name=\"author\" value=\"test\"/>"
-                       "<info name=\"version\" value=\"1\"/><info name=\"date\" value=\"today\"/></meta>\n";
-    text += fmt::format("<parameters><parameter name=\"airport_name\" value=\"{} Test\"/>"
-                        "<parameter name=\"publisher\" value=\"Test Scenery\"/>"
-                        "<parameter name=\"altitude\" value=\"{:.0f}\"/></parameters>\n<parkpositions>\n",
-                        airportCode, elevationFt);
+    std::string positions = "\n";
     for (const ScenarioStand& s : stands) {
-        text += fmt::format("<parkpos id=\"{}\" latitude=\"{:.7f}\" longitude=\"{:.7f}\" heading=\"{:.1f}\" radius=\"{:.1f}\"{}>",
-                            s.name, s.at.lat, s.at.lon, s.headingDeg, s.radiusM,
-                            s.heli ? " heli=\"true\"" : (s.cargo ? " cargo=\"true\"" : " cargo=\"false\""));
-        for (const ScenarioOption& o : s.options) text += lf_optionElements(o);
-        text += "</parkpos>\n";
+        positions += fmt::format("<parkpos id=\"{}\" latitude=\"{:.7f}\" longitude=\"{:.7f}\" heading=\"{:.1f}\" radius=\"{:.1f}\"{}>",
+                                 s.name, s.at.lat, s.at.lon, s.headingDeg, s.radiusM,
+                                 s.heli ? " heli=\"true\"" : (s.cargo ? " cargo=\"true\"" : " cargo=\"false\""));
+        for (const ScenarioOption& o : s.options) positions += lf_optionElements(o);
+        positions += "</parkpos>\n";
     }
-    return text + "</parkpositions>\n";
+    return apfText(apfParameter("airport_name", airportCode + " Test") + apfParameter("publisher", "Test Scenery") +
+                       apfParameter("altitude", fmt::format("{:.0f}", elevationFt)),
+                   positions);
 }
 
 std::string ParkingScenario::departureTrajectory() const {
