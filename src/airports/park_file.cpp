@@ -308,7 +308,7 @@ bool gf_writeApf(const ApfData& data, const std::filesystem::path& path, int32_t
             }
             if (mode != kApfLearned) continue;
             for (const StandOption& option : stand.options)
-                if (option.optionId != 0) lf_writeOption(parkpos, option);
+                if (option.optionId != 0 && !option.fake) lf_writeOption(parkpos, option);
         }
         return gf_saveXmlDocument(document, path);
     } catch (const std::exception& e) {
