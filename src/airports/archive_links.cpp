@@ -99,6 +99,12 @@ bool lf_linkArchivedApf(ApfData& airport, int32_t& archivedCount, const std::str
     if (gf_isUsersCode(folder, airport.code)) return false;
     lf_ensureFolder(folder);
     const fs::path link = folder / gf_pathFromUtf8(airport.code + ".txt");
+    if (!gf_beginScanWrite(link)) {
+        gf_addScanMessage(fmt::format("{}Writing link file {} not started: the record of the scan's files cannot "
+                                      "be written",
+                                      kMarkedPrefix, gf_pathToUtf8(link)));
+        return false;
+    }
     if (!gf_writeTextFile(*archive, link)) {
         gf_addScanMessage(fmt::format("{}Writing link file {} did not succeed", kMarkedPrefix, gf_pathToUtf8(link)));
         return false;
@@ -126,6 +132,11 @@ bool lf_generateApf(ApfData& airport, uint32_t nextHelipadNumber) {
     std::stable_sort(airport.stands.begin(), airport.stands.end(),
                      [](const ParkStand& a, const ParkStand& b) { return a.name < b.name; });
     lf_ensureFolder(folder);
+    if (!gf_beginScanWrite(path)) {
+        gf_addScanMessage(fmt::format("{}Generating {} not started: the record of the scan's files cannot be written",
+                                      kMarkedPrefix, gf_pathToUtf8(path)));
+        return false;
+    }
     if (!gf_writeApf(airport, path, kApfGenerated)) {
         gf_addScanMessage(fmt::format("{}Generating {} did not succeed", kMarkedPrefix, gf_pathToUtf8(path)));
         return false;
