@@ -283,7 +283,8 @@ bool lf_readLearned(const fs::path& path, const ParkFileInfo& info, std::vector<
 QualityFactors gf_qualityFactor(const std::vector<ParkStand>& stands) {
     QualityFactors none;
     bool anyOption = false;
-    for (const ParkStand& s : stands) anyOption = anyOption || !s.options.empty();
+    for (const ParkStand& s : stands)
+        for (const StandOption& o : s.options) anyOption = anyOption || !o.fake;
     if (!anyOption) return none;
     double weights = 0.0;
     double sums[2] = {0.0, 0.0};  // soft, real
@@ -297,7 +298,7 @@ QualityFactors gf_qualityFactor(const std::vector<ParkStand>& stands) {
             int64_t h = 0;
             uint32_t days = 0;
             for (const StandOption& o : stand.options) {
-                if (o.optionId == 0 || (kind == kSoftOption) != (o.kind == kSoftOption)) continue;
+                if (o.optionId == 0 || o.fake || (kind == kSoftOption) != (o.kind == kSoftOption)) continue;
                 ++n;
                 h += std::popcount(o.slots);
                 if (o.weekday >= kFirstWeekday && o.weekday <= kLastWeekday) days |= 1u << o.weekday;

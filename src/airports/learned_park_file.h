@@ -49,7 +49,8 @@ extern bool learnedFileNotKept;
 std::filesystem::path gf_unusedLearnedCopyPath(const std::filesystem::path& path);
 
 // The ratings 0..100 of how well the stands' real and soft options cover
-// them; -1 for both when no stand has options.
+// them (options of fake aircraft do not count); -1 for both when no stand
+// has options.
 QualityFactors gf_qualityFactor(const std::vector<ParkStand>& stands);
 
 }  // namespace vorn

@@ -197,6 +197,8 @@ TEST_F(LearnedParkSave, FakeAircraftOptionsAreNeverWritten) {
         const std::string saved = test::readFile(learned);
         EXPECT_EQ(saved.find("REGFAKE"), std::string::npos) << saved;
         EXPECT_NE(saved.find("HBNEW"), std::string::npos);
+        if (text == handmade)
+            EXPECT_NE(saved.find("name=\"Qf_soft\" value=\"0\""), std::string::npos) << "no soft option but the fakes'";
         ASSERT_EQ(load(name), "");
         for (const ParkStand& s : stands)
             for (const StandOption& o : s.options) EXPECT_EQ(o.key.find("FAKE"), std::string::npos) << s.name;
