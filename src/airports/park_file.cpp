@@ -311,10 +311,10 @@ std::string lf_qualityFactorText(const QualityFactors& quality) {
     return fmt::format("{:2}/{:2}", quality.real, quality.soft);
 }
 
-bool gf_writeApf(const ApfData& data, const std::filesystem::path& path, int32_t mode) {
+std::optional<std::string> gf_apfBytes(const ApfData& data, int32_t mode) {
     try {
         pugi::xml_document document;
-        if (!gf_appendMeta(document) || !lf_writeApfParameters(document, data, mode)) return false;
+        if (!gf_appendMeta(document) || !lf_writeApfParameters(document, data, mode)) return std::nullopt;
         pugi::xml_node positions = document.append_child(kParkpositions.data());
         for (const ParkStand& stand : data.stands) {
             pugi::xml_node parkpos = positions.append_child("parkpos");
@@ -335,11 +335,16 @@ bool gf_writeApf(const ApfData& data, const std::filesystem::path& path, int32_t
             for (const StandOption& option : stand.options)
                 if (option.optionId != 0 && !option.fake) lf_writeOption(parkpos, option);
         }
-        return gf_saveXmlDocument(document, path);
+        return gf_xmlDocumentBytes(document);
     } catch (const std::exception& e) {
         gf_logMarked(fmt::format("{}: {}", "gf_writeApf", e.what()));
-        return false;
+        return std::nullopt;
     }
+}
+
+bool gf_writeApf(const ApfData& data, const std::filesystem::path& path, int32_t mode) {
+    const std::optional<std::string> bytes = gf_apfBytes(data, mode);
+    return bytes && gf_saveXmlBytes(*bytes, path);
 }
 
 }  // namespace vorn

@@ -94,6 +94,8 @@ bool lf_writeApfParameters(pugi::xml_node document, const ApfData& data, int32_t
 // true when the file was saved. Options made for fake aircraft are never
 // written. Throws nothing of its own.
 bool gf_writeApf(const ApfData& data, const std::filesystem::path& path, int32_t mode);
+// The bytes gf_writeApf writes; none (logged, marked) when they cannot be made.
+std::optional<std::string> gf_apfBytes(const ApfData& data, int32_t mode);
 
 // "  " when both ratings are negative; "{:2}" of the real one from 45 up;
 // else "{:2}/{:2}".

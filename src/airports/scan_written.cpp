@@ -29,22 +29,19 @@ namespace {
 constexpr std::string_view kTempEnd = ".tmp";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr size_t kListFields = 4;
-constexpr size_t kStartFields = 3;
+constexpr size_t kStartFields = 5;
 constexpr std::string_view kWriting = "writing";
 constexpr size_t kHashDigits = 16;
 
 std::mutex writtenMutex;
 std::set<std::string> writtenFiles;                        // "<folder name>/<file name>"
 std::map<std::string, std::set<std::string>> usersCodes;  // folder name -> upper-cased codes
-std::set<std::string> startedFiles;                       // started and not yet recorded complete
+std::map<std::string, std::string> startedFiles;          // started, not yet recorded complete: key -> its line
 std::atomic<bool> recordFailed{false};
 
-// What the record holds of one file: its write was started and never
-// recorded complete, or the line of the file as it was written.
-struct Listed {
-    bool started = false;
-    std::string line;
-};
+// What the record holds of one file: the lines of every content the scan
+// wrote or started to write there (a start line names the content to come).
+using Listed = std::set<std::string>;
 
 std::string lf_upper(std::string_view text) {
     std::string upper(text);
@@ -71,21 +68,18 @@ bool lf_digits(std::string_view text, bool hex) {
     });
 }
 
-// The record of the last scan, read in order: a start line ("writing") and
-// then the line of the file once written. A line torn by a crash is no
-// record of either kind and is passed over.
+// The record of the last scan: a start line (the file's line followed by
+// "writing") before each write, the file's line after it. A line torn by a
+// crash is no record of either kind and is passed over.
 std::map<std::string, Listed> lf_readList() {
     std::map<std::string, Listed> listed;
     for (const std::string& line : gf_readTextFileToStringVector(scanWrittenPath, 0)) {
         const std::vector<std::string> fields = gf_splitTrim(line, '\t');
-        if (fields.size() < kStartFields || !lf_plainName(fields[0], fields[1])) continue;
-        const std::string key = fields[0] + "/" + fields[1];
-        if (fields.size() == kStartFields && fields[2] == kWriting) {
-            listed[key] = Listed{true, {}};
-        } else if (fields.size() == kListFields && lf_digits(fields[2], false) && fields[3].size() == kHashDigits &&
-                   lf_digits(fields[3], true)) {
-            listed[key] = Listed{false, fmt::format("{}\t{}\t{}\t{}", fields[0], fields[1], fields[2], fields[3])};
-        }
+        const bool start = fields.size() == kStartFields && fields[4] == kWriting;
+        if ((fields.size() != kListFields && !start) || !lf_plainName(fields[0], fields[1])) continue;
+        if (!lf_digits(fields[2], false) || fields[3].size() != kHashDigits || !lf_digits(fields[3], true)) continue;
+        listed[fields[0] + "/" + fields[1]].insert(
+            fmt::format("{}\t{}\t{}\t{}", fields[0], fields[1], fields[2], fields[3]));
     }
     return listed;
 }
@@ -128,11 +122,10 @@ void lf_emptyLinkFolder(const fs::path& folder, const std::map<std::string, List
         const bool regular = entry.is_regular_file(error);
         const auto found = listed.find(folderName + "/" + name);
         std::string content;
-        // A write that was started and not recorded complete is the scan's
-        // own whatever it holds: the scan writes no code the user keeps.
-        if (regular && found != listed.end() &&
-            (found->second.started || (gf_readScanFile(entry.path(), content) &&
-                                       lf_scanWrittenLine(folderName, name, content) == found->second.line))) {
+        // Also a file whose write was started and never recorded complete:
+        // it holds what the scan was about to write.
+        if (regular && found != listed.end() && gf_readScanFile(entry.path(), content) &&
+            found->second.contains(lf_scanWrittenLine(folderName, name, content))) {
             if (!fs::remove(entry.path(), error) && error) throw fs::filesystem_error("remove", entry.path(), error);
             continue;
         }
@@ -179,12 +172,13 @@ bool gf_isUsersCode(const fs::path& linkFolder, std::string_view code) {
     return folder != usersCodes.end() && folder->second.contains(lf_upper(code));
 }
 
-bool gf_beginScanWrite(const fs::path& path) {
+bool gf_beginScanWrite(const fs::path& path, std::string_view bytes) {
     const std::string folderName = lf_folderName(path.parent_path());
     const std::string fileName = gf_pathToUtf8(path.filename());
+    std::string line = lf_scanWrittenLine(folderName, fileName, bytes);
     std::lock_guard lock(writtenMutex);
-    if (!lf_appendRecord(fmt::format("{}\t{}\t{}", folderName, fileName, kWriting))) return false;
-    startedFiles.insert(folderName + "/" + fileName);
+    if (!lf_appendRecord(fmt::format("{}\t{}", line, kWriting))) return false;
+    startedFiles[folderName + "/" + fileName] = std::move(line);
     return true;
 }
 
@@ -232,10 +226,7 @@ bool gf_saveScanWrittenList() {
         if (gf_readScanFile(airportsFolder / gf_pathFromUtf8(folderName) / gf_pathFromUtf8(fileName), content))
             lines.push_back(lf_scanWrittenLine(folderName, fileName, content));
     }
-    for (const std::string& key : startedFiles) {
-        const size_t slash = key.find('/');
-        lines.push_back(fmt::format("{}\t{}\t{}", key.substr(0, slash), key.substr(slash + 1), kWriting));
-    }
+    for (const auto& [key, line] : startedFiles) lines.push_back(fmt::format("{}\t{}", line, kWriting));
     // The record as it stands stays whole when this fails: it is only shortened.
     if (gf_writeStringVectorToFile(lines, scanWrittenPath)) return true;
     gf_logMarked(fmt::format("Could not write {}", gf_pathToUtf8(scanWrittenPath)));

@@ -3,12 +3,12 @@
 // my_thirdparty): generated park files and link files. The scan records them
 // in airports\scan_written.txt, so that the next scan removes exactly those
 // that are still as it wrote them. The record is never behind the disk: a
-// line "<folder>\t<file>\twriting" is on disk before the file is written,
-// and the file's line (size and content hash) follows once it is written;
-// a file whose write was started and never recorded complete (a scan killed
-// in between) is the scan's own too. Any other file in a link folder is the
-// user's: it stays, and the scan writes no file of that airport code into
-// that folder.
+// start line (the file's line to come, followed by "writing") is on disk
+// before the file is written, and the file's line (size and content hash)
+// follows once it is written; so a file whose write was started and never
+// recorded complete (a scan killed in between) is known as the scan's own
+// too, by its content. Any other file in a link folder is the user's: it
+// stays, and the scan writes no file of that airport code into that folder.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,8 +16,8 @@
 namespace vorn {
 
 // Start of a scan: removes from both link folders the files of the last
-// scan's record that are unchanged (same size and content hash) or whose
-// write was never recorded complete, and stale temporary files of killed
+// scan's record that hold what the scan wrote or started to write there
+// (same size and content hash), and stale temporary files of killed
 // writes (and of the record); every other entry stays, with one log line
 // each, and a file among them reserves its code (its name without extension)
 // in its folder. Then starts an empty record and forgets the files noted so
@@ -28,10 +28,10 @@ void gf_emptyLinkFolders();
 // by gf_emptyLinkFolders); codes compare ignoring ASCII letter case.
 bool gf_isUsersCode(const std::filesystem::path& linkFolder, std::string_view code);
 
-// Before a file of a link folder is written (any thread): its start is put
-// on record, on disk. False (logged) when the record cannot be written: the
-// file must not be written then.
-bool gf_beginScanWrite(const std::filesystem::path& path);
+// Before a file of a link folder is written with bytes (any thread): its
+// start is put on record, on disk. False (logged) when the record cannot be
+// written: the file must not be written then.
+bool gf_beginScanWrite(const std::filesystem::path& path, std::string_view bytes);
 // After the file was written (any thread): its size and content hash are put
 // on record. False (logged) when they cannot be; its start stays on record.
 bool gf_noteScanWritten(const std::filesystem::path& path);

@@ -129,8 +129,9 @@ TEST_F(ScanFilesCrash, ARecordKilledWhileItIsShortenedStillNamesTheFiles) {
         const test::CrashKill crash = test::gf_killDuringSteps(
             [&](int i) {
                 const fs::path& path = i % 2 == 0 ? a : b;
-                if (!gf_beginScanWrite(path)) throw std::runtime_error("not started");
-                test::writeFile(path, i % 4 < 2 ? "a" : "bb");
+                const std::string bytes = i % 4 < 2 ? "a" : "bb";
+                if (!gf_beginScanWrite(path, bytes)) throw std::runtime_error("not started");
+                test::writeFile(path, bytes);
                 if (!gf_noteScanWritten(path) || !gf_saveScanWrittenList()) throw std::runtime_error("not saved");
             },
             random);
@@ -179,6 +180,16 @@ TEST_F(ScanFilesCrash, AKilledScanLeavesNoFileThatLooksLikeTheUsers) {
         EXPECT_EQ(test::readFile(myThirdpartyFolder / "KUSR.xml"), "the user's own park file");
         gf_emptyLinkFolders();
     }
+}
+
+TEST_F(ScanFilesCrash, AStartedWriteTakesOnlyTheContentItWasAboutToWrite) {
+    const fs::path path = myThirdpartyFolder / "KAAA.xml";
+    ASSERT_TRUE(gf_beginScanWrite(path, "what the scan was about to write"));
+    // Killed before the write; the user then puts a file of their own there.
+    test::writeFile(path, "the user's own file");
+    gf_emptyLinkFolders();
+    EXPECT_EQ(test::readFile(path), "the user's own file");
+    EXPECT_TRUE(gf_isUsersCode(myThirdpartyFolder, "KAAA"));
 }
 
 TEST_F(ScanFilesCrash, ARecordThatCannotBeWrittenStopsTheWriteAndIsAFailure) {
