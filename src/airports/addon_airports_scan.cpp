@@ -79,7 +79,13 @@ void gf_scanAddonAirports() {
         gf_saveScanWrittenList();
         throw;
     }
-    if (!found) gf_setStatusLine("Warning: Scan has not found any add-on airports", true);
+    if (gf_scanRecordFailed())
+        gf_setStatusLine(fmt::format("Error: the record of the files the scan wrote ({}) could not be written, see "
+                                     "the log",
+                                     gf_pathToUtf8(scanWrittenPath)),
+                         true);
+    else if (!found)
+        gf_setStatusLine("Warning: Scan has not found any add-on airports", true);
     SCAN_AIRPORTS.value.store(false);
     SCAN_AIRPORTS.save();
     SCAN_AIRPORTS.refresh();
@@ -129,7 +135,7 @@ bool lf_writeScanResults(const std::vector<std::string>& folders) {
     lf_copyThirdpartyForLearning(thirdparty);
     gf_saveScanWrittenList();
     const bool changed = airportFilesChanged.load();
-    if (changed) gf_logLine("Airports scan successful");
+    if (changed && !gf_scanRecordFailed()) gf_logLine("Airports scan successful");
     return changed;
 }
 

@@ -1,7 +1,10 @@
 #include "airports/archive_links.h"
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -11,10 +14,11 @@
 #include "airports/publisher_match.h"
 #include "airports/scan_messages.h"
 #include "airports/scan_written.h"
+#include "core/file_replace.h"
 #include "core/log.h"
 #include "core/number_text.h"
 #include "core/paths.h"
-#include "core/text_file.h"
+#include "core/xml_document.h"
 
 namespace vorn {
 
@@ -25,6 +29,8 @@ std::atomic<bool> airportFilesChanged{false};
 namespace {
 
 constexpr std::string_view kOrbxMark = "ORBX";
+// A link file is its one line and this line end.
+constexpr std::string_view kLinkLineEnd = "\r\n";
 
 // The archive link step: the database lists and the link files, one task at a time.
 std::mutex archiveLinkMutex;
@@ -48,6 +54,16 @@ void lf_ensureFolder(const fs::path& folder) {
     if (status.type() != fs::file_type::not_found) return;
     if (!fs::create_directory(folder, error) && error && !fs::is_directory(folder))
         throw fs::filesystem_error("create_directory", folder, error);
+}
+
+// Writes the link file's bytes crash-safe; false when they could not be written.
+bool lf_writeLinkFile(const fs::path& link, std::string_view bytes) {
+    try {
+        gf_writeFileAtomic(link, bytes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -99,7 +115,14 @@ bool lf_linkArchivedApf(ApfData& airport, int32_t& archivedCount, const std::str
     if (gf_isUsersCode(folder, airport.code)) return false;
     lf_ensureFolder(folder);
     const fs::path link = folder / gf_pathFromUtf8(airport.code + ".txt");
-    if (!gf_writeTextFile(*archive, link)) {
+    const std::string linkText = *archive + std::string(kLinkLineEnd);
+    if (!gf_beginScanWrite(link, linkText)) {
+        gf_addScanMessage(fmt::format("{}Writing link file {} not started: the record of the scan's files cannot "
+                                      "be written",
+                                      kMarkedPrefix, gf_pathToUtf8(link)));
+        return false;
+    }
+    if (!lf_writeLinkFile(link, linkText)) {
         gf_addScanMessage(fmt::format("{}Writing link file {} did not succeed", kMarkedPrefix, gf_pathToUtf8(link)));
         return false;
     }
@@ -126,7 +149,13 @@ bool lf_generateApf(ApfData& airport, uint32_t nextHelipadNumber) {
     std::stable_sort(airport.stands.begin(), airport.stands.end(),
                      [](const ParkStand& a, const ParkStand& b) { return a.name < b.name; });
     lf_ensureFolder(folder);
-    if (!gf_writeApf(airport, path, kApfGenerated)) {
+    const std::optional<std::string> bytes = gf_apfBytes(airport, kApfGenerated);
+    if (bytes && !gf_beginScanWrite(path, *bytes)) {
+        gf_addScanMessage(fmt::format("{}Generating {} not started: the record of the scan's files cannot be written",
+                                      kMarkedPrefix, gf_pathToUtf8(path)));
+        return false;
+    }
+    if (!bytes || !gf_saveXmlBytes(*bytes, path)) {
         gf_addScanMessage(fmt::format("{}Generating {} did not succeed", kMarkedPrefix, gf_pathToUtf8(path)));
         return false;
     }

@@ -81,6 +81,7 @@ void lf_addFakeAircraft(std::string_view airportCode, std::vector<ParkStand>& st
             o.slots = bit;
             o.weekday = static_cast<uint32_t>(gf_weekdayOf(now));
             o.scheduled = 1;
+            o.fake = true;
             o.kind = kSoftOption;
             stand.options.push_back(std::move(o));
             gf_standOptionsChanged(stand);

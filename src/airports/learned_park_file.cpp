@@ -25,6 +25,8 @@ namespace vorn {
 
 namespace fs = std::filesystem;
 
+bool learnedFileNotKept = false;
+
 namespace {
 
 constexpr double kNoPositionDegrees = 0.0001;
@@ -61,6 +63,7 @@ struct LearnedRecord {
     LearnedSettings settings;
     std::optional<bool> handmade;
     std::vector<ParkStand> handmadeStands;
+    size_t handmadeSkipped = 0;  // stands and options of the handmade file that were not read
     std::vector<LearnedItem> items;
 };
 
@@ -85,12 +88,14 @@ std::optional<LearnedItem> lf_readLearnedItem(const pugi::xml_node& parkpos, std
     learned.radiusChange = parkpos.attribute("radius_change").as_bool();
     if (learned.radiusChange) {
         const double radius = parkpos.attribute("radius").as_double();
-        if (!gf_standRadiusUsable(radius)) {
-            gf_logMarked(fmt::format("{}: stand '{}': stand skipped: radius {} m outside (0, {}]", file, id, radius,
-                                     kMaxStandRadiusMetres));
-            return std::nullopt;
+        if (gf_standRadiusUsable(radius)) {
+            learned.radiusNm = radius * kNauticalMilesPerMeter;
+        } else {
+            // Only the radius change is unusable: the stand keeps its radius and still learns its options.
+            gf_logMarked(fmt::format("{}: stand '{}': radius change skipped: radius {} m outside (0, {}]", file, id,
+                                     radius, kMaxStandRadiusMetres));
+            learned.radiusChange = false;
         }
-        learned.radiusNm = radius * kNauticalMilesPerMeter;
     }
     learned.cargoChange = parkpos.attribute("cargo_change").as_bool();
     learned.cargo = parkpos.attribute("cargo").as_bool();
@@ -110,6 +115,14 @@ LearnedRecord lf_readLearnedRecord(const pugi::xml_document& document, std::stri
     record.handmade = lf_apfBoolParameter(document, "handmade");
     if (record.handmade) {
         lf_readParkpositions(document, 1, record.handmadeStands, file);
+        size_t elements = 0;
+        for (const pugi::xml_node parkpos : document.child("parkpositions").children("parkpos")) {
+            ++elements;
+            for ([[maybe_unused]] const pugi::xml_node opt : parkpos.children("opt")) ++elements;
+        }
+        size_t read = record.handmadeStands.size();
+        for (const ParkStand& stand : record.handmadeStands) read += stand.options.size();
+        record.handmadeSkipped = elements > read ? elements - read : 0;
         return record;
     }
     const auto parkpositions = document.child("parkpositions").children("parkpos");
@@ -129,8 +142,30 @@ StandsByName lf_standsByName(const std::vector<ParkStand>& stands) {
     return byName;
 }
 
+// Keeps a learned file that is not used as its "0" copy, whole: through a
+// temporary file that then replaces the copy.
+void lf_keepUnusedLearnedFile(const fs::path& path) {
+    const fs::path copy = gf_unusedLearnedCopyPath(path);
+    if (copy.empty()) return;
+    std::error_code error;
+    if (!fs::exists(path, error)) return;
+    const fs::path temp = gf_tempPathBeside(copy);
+    try {
+        gf_copyFileReplace(path, temp);
+        gf_replaceFile(temp, copy);
+    } catch (...) {
+        fs::remove(temp, error);
+        throw;
+    }
+}
+
 void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std::vector<ParkStand>& stands,
-                           bool& handmade, std::string_view file) {
+                           bool& handmade, const fs::path& path) {
+    const std::string file = gf_pathToUtf8(path);
+    // The next save writes a handmade file from the stands read: the original
+    // is kept first with what could not be read, for the user to mend.
+    const bool keep = record.handmade && record.handmadeSkipped > 0;
+    if (keep) lf_keepUnusedLearnedFile(path);
     if (record.airportName != info.airportName)
         gf_setStatusLine(fmt::format("Warning: learned file airport name: '{}' differs from archived file airport "
                                      "name: '{}'",
@@ -141,6 +176,11 @@ void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std:
         handmade = true;
         stands = std::move(record.handmadeStands);
         gf_logIndented(fmt::format("{:24}: {}", "handmade", *record.handmade ? "true" : "false"));
+        if (keep)
+            gf_setStatusLine(fmt::format("{}: {} of its stands and options could not be read, the file is kept as "
+                                         "'{}'",
+                                         file, record.handmadeSkipped, gf_pathToUtf8(gf_unusedLearnedCopyPath(path))),
+                             true);
         return;
     }
     handmade = false;
@@ -162,23 +202,6 @@ void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std:
         const auto found = byName.find(item.learned.id);
         if (found == byName.end() || !lf_mergeLearnedStand(std::move(item.learned), stands[found->second]))
             gf_logLine(fmt::format("learned stand {} in {} not found?", item.learned.id, file));
-    }
-}
-
-// Keeps a learned file that is not used as its "0" copy, whole: through a
-// temporary file that then replaces the copy.
-void lf_keepUnusedLearnedFile(const fs::path& path) {
-    const fs::path copy = gf_unusedLearnedCopyPath(path);
-    if (copy.empty()) return;
-    std::error_code error;
-    if (!fs::exists(path, error)) return;
-    const fs::path temp = gf_tempPathBeside(copy);
-    try {
-        gf_copyFileReplace(path, temp);
-        gf_replaceFile(temp, copy);
-    } catch (...) {
-        fs::remove(temp, error);
-        throw;
     }
 }
 
@@ -242,7 +265,7 @@ bool lf_readLearned(const fs::path& path, const ParkFileInfo& info, std::vector<
             return false;
         }
         LearnedRecord record = lf_readLearnedRecord(document, file);
-        lf_applyLearnedRecord(record, info, stands, handmade, file);
+        lf_applyLearnedRecord(record, info, stands, handmade, path);
         return true;
     } catch (const std::exception& e) {
         gf_logLine(fmt::format("{}: {}", "lf_readLearned", e.what()));
@@ -251,6 +274,7 @@ bool lf_readLearned(const fs::path& path, const ParkFileInfo& info, std::vector<
             gf_logMarked(fmt::format("{} not used, saved as *.0.xml", file));
         } catch (const std::exception& copyError) {
             gf_logLine(fmt::format("{}: {}", "lf_readLearned", copyError.what()));
+            learnedFileNotKept = true;
         }
         return false;
     }
@@ -259,7 +283,8 @@ bool lf_readLearned(const fs::path& path, const ParkFileInfo& info, std::vector<
 QualityFactors gf_qualityFactor(const std::vector<ParkStand>& stands) {
     QualityFactors none;
     bool anyOption = false;
-    for (const ParkStand& s : stands) anyOption = anyOption || !s.options.empty();
+    for (const ParkStand& s : stands)
+        for (const StandOption& o : s.options) anyOption = anyOption || !o.fake;
     if (!anyOption) return none;
     double weights = 0.0;
     double sums[2] = {0.0, 0.0};  // soft, real
@@ -273,7 +298,7 @@ QualityFactors gf_qualityFactor(const std::vector<ParkStand>& stands) {
             int64_t h = 0;
             uint32_t days = 0;
             for (const StandOption& o : stand.options) {
-                if (o.optionId == 0 || (kind == kSoftOption) != (o.kind == kSoftOption)) continue;
+                if (o.optionId == 0 || o.fake || (kind == kSoftOption) != (o.kind == kSoftOption)) continue;
                 ++n;
                 h += std::popcount(o.slots);
                 if (o.weekday >= kFirstWeekday && o.weekday <= kLastWeekday) days |= 1u << o.weekday;

@@ -41,11 +41,16 @@ bool lf_sameStandOption(const StandOption& added, const StandOption& existing);
 bool lf_readLearned(const std::filesystem::path& path, const ParkFileInfo& info, std::vector<ParkStand>& stands,
                     bool& handmade);
 
+// A learned file that had to be kept as its "0" copy could not be: no save
+// may replace it until the next read of a park file clears this.
+extern bool learnedFileNotKept;
+
 // The name a learned file that is not used is kept as: "0" before its extension.
 std::filesystem::path gf_unusedLearnedCopyPath(const std::filesystem::path& path);
 
 // The ratings 0..100 of how well the stands' real and soft options cover
-// them; -1 for both when no stand has options.
+// them (options of fake aircraft do not count); -1 for both when no stand
+// has options.
 QualityFactors gf_qualityFactor(const std::vector<ParkStand>& stands);
 
 }  // namespace vorn

@@ -10,6 +10,7 @@
 #include "airports/park_file.h"
 #include "airports/park_file_sources.h"
 #include "core/file_replace.h"
+#include "core/log.h"
 #include "core/number_text.h"
 #include "core/panel/panel_requests.h"
 #include "core/panel/panel_state.h"
@@ -66,7 +67,10 @@ bool gf_saveApf(std::string_view code, std::vector<ParkStand>& stands) {
 
     const fs::path path = lf_learnedFilePath(parkFileName, parkFileInfo.publisher);
     bool saved = false;
-    if (!path.empty()) {
+    if (learnedFileNotKept) {
+        // The user's learned file could not be kept beside: it is not replaced.
+        gf_logMarked(fmt::format("{} is not replaced: it could not be kept as its 0 copy", gf_pathToUtf8(path)));
+    } else if (!path.empty()) {
         const fs::path folder = path.parent_path();
         if (!fs::exists(folder)) fs::create_directories(folder);
         gf_removeStaleTempFiles(path);

@@ -58,12 +58,16 @@ void lf_scanMyThirdparty(std::list<ParkAirport>& list) {
 bool lf_readListLocked(std::list<ParkAirport>& list) {
     list.clear();
     bool result = true;
-    const std::optional<std::vector<std::string>> lines = lf_myParkAirportLines();
-    if (!lines) {
+    const MyParkAirportsText text = lf_myParkAirportLines();
+    if (text.state == MyParkAirportsText::State::Absent) {
         gf_logLine(fmt::format("{} not found", gf_pathToUtf8(myParkAirportsPath)));
+    } else if (text.state == MyParkAirportsText::State::Unreadable) {
+        gf_logMarked(text.failure);
+        gf_setStatusLine(text.failure, false);
+        result = false;
     } else {
         std::unordered_set<std::string> seen;
-        for (const std::string& line : *lines) {
+        for (const std::string& line : text.lines) {
             // A line of white space has no parts either.
             if (gf_trim(line).empty()) continue;
             const std::vector<std::string> parts = gf_splitTrim(line, ',');

@@ -20,9 +20,17 @@ struct ParkAirportsState {
 extern std::mutex parkAirportsMutex;
 extern ParkAirportsState parkAirportsState;
 
-// The lines of my_park_airports.txt (a byte order mark at its start and CR
-// line ends dropped); none when it cannot be opened.
-std::optional<std::vector<std::string>> lf_myParkAirportLines();
+// my_park_airports.txt as read: its lines (a byte order mark at its start and
+// CR line ends dropped) when read whole; absent when there is no such file;
+// unreadable (with the reason) when it is there but could not be opened or
+// read to its end. Only an absent file may be created anew.
+struct MyParkAirportsText {
+    enum class State { Read, Absent, Unreadable };
+    State state = State::Absent;
+    std::vector<std::string> lines;
+    std::string failure;
+};
+MyParkAirportsText lf_myParkAirportLines();
 // Writes the first entry into my_park_airports.txt; the caller holds the lock.
 void lf_saveMyParkAirportLocked();
 

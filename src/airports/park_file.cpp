@@ -32,6 +32,14 @@ constexpr size_t kReservedStandIds = 512;
 constexpr int32_t kRepeatedStandCode = 94;
 constexpr double kNeighbourDistanceFactor = 1.1;
 constexpr int32_t kGoodQuality = 45;
+// Positions closer to 0 than this are written exactly: the readers test
+// positions there (a stand at 0/0 is skipped, a manual stand within 0.0001
+// degrees of 0/0 is refused), and six decimals could move a stand across
+// those limits.
+constexpr double kExactPositionBelowDeg = 0.001;
+// Radii below this are written exactly: one decimal would write 0.04 m as
+// 0.0 m, a radius no reader takes.
+constexpr double kExactRadiusBelowMetres = 1.0;
 constexpr std::string_view kParameters = "parameters";
 constexpr std::string_view kParkpositions = "parkpositions";
 
@@ -87,12 +95,30 @@ void lf_writeOption(pugi::xml_node parkpos, const StandOption& option) {
     }
 }
 
+// The texts of a stand's values, each read back as the same stand.
+std::string lf_positionText(double degrees) {
+    if (degrees != 0.0 && std::fabs(degrees) < kExactPositionBelowDeg) return fmt::format("{}", degrees);
+    return fmt::format("{:.6f}", degrees);
+}
+
+std::string lf_radiusText(double radiusNm) {
+    const double metres = radiusNm * kMetersPerNauticalMile;
+    if (std::fabs(metres) < kExactRadiusBelowMetres) return fmt::format("{}", metres);
+    return fmt::format("{:.1f}", metres);
+}
+
+std::string lf_headingText(double headingRad) {
+    double degrees = headingRad * kRadToDeg;
+    // A heading too large for degrees is the same direction within one turn.
+    if (!std::isfinite(degrees) && std::isfinite(headingRad)) degrees = std::fmod(headingRad, kTwoPi) * kRadToDeg;
+    return fmt::format("{:.1f}", degrees);
+}
+
 void lf_writeGeometry(pugi::xml_node parkpos, const ParkStand& stand) {
-    parkpos.append_attribute("latitude").set_value(fmt::format("{:.6f}", stand.position.lat).c_str());
-    parkpos.append_attribute("longitude").set_value(fmt::format("{:.6f}", stand.position.lon).c_str());
-    parkpos.append_attribute("heading").set_value(fmt::format("{:.1f}", stand.headingRad * kRadToDeg).c_str());
-    parkpos.append_attribute("radius")
-        .set_value(fmt::format("{:.1f}", stand.radiusNm * kMetersPerNauticalMile).c_str());
+    parkpos.append_attribute("latitude").set_value(lf_positionText(stand.position.lat).c_str());
+    parkpos.append_attribute("longitude").set_value(lf_positionText(stand.position.lon).c_str());
+    parkpos.append_attribute("heading").set_value(lf_headingText(stand.headingRad).c_str());
+    parkpos.append_attribute("radius").set_value(lf_radiusText(stand.radiusNm).c_str());
     if (stand.heli)
         parkpos.append_attribute("heli").set_value("true");
     else
@@ -285,10 +311,10 @@ std::string lf_qualityFactorText(const QualityFactors& quality) {
     return fmt::format("{:2}/{:2}", quality.real, quality.soft);
 }
 
-bool gf_writeApf(const ApfData& data, const std::filesystem::path& path, int32_t mode) {
+std::optional<std::string> gf_apfBytes(const ApfData& data, int32_t mode) {
     try {
         pugi::xml_document document;
-        if (!gf_appendMeta(document) || !lf_writeApfParameters(document, data, mode)) return false;
+        if (!gf_appendMeta(document) || !lf_writeApfParameters(document, data, mode)) return std::nullopt;
         pugi::xml_node positions = document.append_child(kParkpositions.data());
         for (const ParkStand& stand : data.stands) {
             pugi::xml_node parkpos = positions.append_child("parkpos");
@@ -298,8 +324,7 @@ bool gf_writeApf(const ApfData& data, const std::filesystem::path& path, int32_t
             } else {
                 if (stand.radiusChanged) {
                     parkpos.append_attribute("radius_change").set_value("true");
-                    parkpos.append_attribute("radius")
-                        .set_value(fmt::format("{:.1f}", stand.radiusNm * kMetersPerNauticalMile).c_str());
+                    parkpos.append_attribute("radius").set_value(lf_radiusText(stand.radiusNm).c_str());
                 }
                 if (stand.cargoChanged) {
                     parkpos.append_attribute("cargo_change").set_value("true");
@@ -308,13 +333,18 @@ bool gf_writeApf(const ApfData& data, const std::filesystem::path& path, int32_t
             }
             if (mode != kApfLearned) continue;
             for (const StandOption& option : stand.options)
-                if (option.optionId != 0) lf_writeOption(parkpos, option);
+                if (option.optionId != 0 && !option.fake) lf_writeOption(parkpos, option);
         }
-        return gf_saveXmlDocument(document, path);
+        return gf_xmlDocumentBytes(document);
     } catch (const std::exception& e) {
         gf_logMarked(fmt::format("{}: {}", "gf_writeApf", e.what()));
-        return false;
+        return std::nullopt;
     }
+}
+
+bool gf_writeApf(const ApfData& data, const std::filesystem::path& path, int32_t mode) {
+    const std::optional<std::string> bytes = gf_apfBytes(data, mode);
+    return bytes && gf_saveXmlBytes(*bytes, path);
 }
 
 }  // namespace vorn

@@ -91,8 +91,11 @@ void gf_numberStandsAndLinkNeighbours(std::vector<ParkStand>& stands);
 // Appends the "parameters" element; false when that fails.
 bool lf_writeApfParameters(pugi::xml_node document, const ApfData& data, int32_t mode);
 // Writes the record as a park file in one of the modes above, crash-safe;
-// true when the file was saved. Throws nothing of its own.
+// true when the file was saved. Options made for fake aircraft are never
+// written. Throws nothing of its own.
 bool gf_writeApf(const ApfData& data, const std::filesystem::path& path, int32_t mode);
+// The bytes gf_writeApf writes; none (logged, marked) when they cannot be made.
+std::optional<std::string> gf_apfBytes(const ApfData& data, int32_t mode);
 
 // "  " when both ratings are negative; "{:2}" of the real one from 45 up;
 // else "{:2}/{:2}".

@@ -89,6 +89,7 @@ std::string gf_readApf(std::string_view code, const std::string& name, ParkFileI
             if (!failed.empty()) return failed;
         }
         parkFileHandmade = false;
+        learnedFileNotKept = false;
         parkFileName = name;
         pugi::xml_document document;
         if (!document.load_file(local.c_str()))

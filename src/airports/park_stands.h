@@ -29,6 +29,7 @@ struct StandOption {
     uint32_t weekday = 0;         // 1 (Monday) .. 7
     uint32_t scheduled = 0;       // 1: from a park file that marks its options, or made for a fake aircraft
     uint32_t kind = 0;            // 1 real, 0 soft
+    bool fake = false;            // made for a fake aircraft (PARK_FAKE): never written to any file
 };
 inline constexpr uint32_t kRealOption = 1;
 inline constexpr uint32_t kSoftOption = 0;

@@ -1,17 +1,22 @@
 #include "airports/reserved_stand.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include <fmt/format.h>
 
 #include "airports/park_airports_state.h"
 #include "core/log.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
 #include "core/text_file.h"
 #include "core/text_split.h"
 
 namespace vorn {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,17 +24,39 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 }  // namespace
 
-std::optional<std::vector<std::string>> lf_myParkAirportLines() {
+MyParkAirportsText lf_myParkAirportLines() {
+    MyParkAirportsText text;
+    const std::string file = gf_pathToUtf8(myParkAirportsPath);
+    std::error_code error;
+    const fs::file_status status = fs::status(myParkAirportsPath, error);
+    if (status.type() == fs::file_type::not_found) return text;
+    text.state = MyParkAirportsText::State::Unreadable;
+    if (error) {
+        text.failure = fmt::format("{} could not be read: {}", file, error.message());
+        return text;
+    }
+    if (status.type() != fs::file_type::regular) {
+        text.failure = fmt::format("{} could not be read: not a file", file);
+        return text;
+    }
     std::ifstream in(myParkAirportsPath, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::string> lines;
+    if (!in) {
+        text.failure = fmt::format("{} could not be opened", file);
+        return text;
+    }
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (lines.empty() && line.rfind(kUtf8Bom, 0) == 0) line.erase(0, kUtf8Bom.size());
-        lines.push_back(std::move(line));
+        if (text.lines.empty() && line.rfind(kUtf8Bom, 0) == 0) line.erase(0, kUtf8Bom.size());
+        text.lines.push_back(std::move(line));
     }
-    return lines;
+    if (in.bad()) {
+        text.lines.clear();
+        text.failure = fmt::format("{} could not be read to its end", file);
+        return text;
+    }
+    text.state = MyParkAirportsText::State::Read;
+    return text;
 }
 
 bool lf_updateMyParkAirportStand(std::string_view code, const std::string& newLine, std::string& line) {
@@ -45,9 +72,17 @@ void lf_saveMyParkAirportLocked() {
     if (list.empty()) return;
     const ParkAirport& first = list.front();
     const std::string newLine = first.reservedStand.empty() ? first.code : first.code + "," + first.reservedStand;
+    MyParkAirportsText text = lf_myParkAirportLines();
+    if (text.state == MyParkAirportsText::State::Unreadable) {
+        // The user's list stays as it is: only an absent file is created.
+        const std::string message = fmt::format("{}, {} not saved", text.failure, newLine);
+        gf_logMarked(message);
+        gf_setStatusLine(message, false);
+        return;
+    }
     std::vector<std::string> lines;
-    if (auto read = lf_myParkAirportLines()) {
-        lines = std::move(*read);
+    if (text.state == MyParkAirportsText::State::Read) {
+        lines = std::move(text.lines);
         const bool updated = std::any_of(lines.begin(), lines.end(), [&](std::string& line) {
             return lf_updateMyParkAirportStand(first.code, newLine, line);
         });
@@ -61,8 +96,12 @@ void lf_saveMyParkAirportLocked() {
     }
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    if (!gf_writeStringVectorToFile(lines, myParkAirportsPath))
-        gf_logMarked(fmt::format("{}: could not write {}", "gf_saveMyParkAirport", gf_pathToUtf8(myParkAirportsPath)));
+    if (!gf_writeStringVectorToFile(lines, myParkAirportsPath)) {
+        const std::string message =
+            fmt::format("{}: could not write {}", "gf_saveMyParkAirport", gf_pathToUtf8(myParkAirportsPath));
+        gf_logMarked(message);
+        gf_setStatusLine(message, false);
+    }
 }
 
 void gf_saveMyParkAirport() {

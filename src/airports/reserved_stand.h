@@ -19,7 +19,9 @@ std::optional<FirstParkAirport> gf_firstParkAirportIfCurrent();
 
 // Writes the first park airport (code and reserved stand) into
 // my_park_airports.txt: its line is replaced, or a new line added, and the
-// whole file is written sorted, without repeated lines, and crash-safe.
+// whole file is written sorted, without repeated lines, and crash-safe. Only
+// an absent file is created: a file that is there but cannot be opened or
+// read to its end is left as it is (marked log line and status line).
 void gf_saveMyParkAirport();
 // The user aircraft stands still on a stand of the current park airport:
 // when the first entry is that airport and its reserved stand differs, the

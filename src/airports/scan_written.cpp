@@ -1,5 +1,8 @@
 #include "airports/scan_written.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -24,11 +27,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kTempEnd = ".tmp";
+constexpr std::string_view kLineEnd = "\r\n";
 constexpr size_t kListFields = 4;
+constexpr size_t kStartFields = 5;
+constexpr std::string_view kWriting = "writing";
+constexpr size_t kHashDigits = 16;
 
 std::mutex writtenMutex;
 std::set<std::string> writtenFiles;                        // "<folder name>/<file name>"
 std::map<std::string, std::set<std::string>> usersCodes;  // folder name -> upper-cased codes
+std::map<std::string, std::string> startedFiles;          // started, not yet recorded complete: key -> its line
+std::atomic<bool> recordFailed{false};
+
+// What the record holds of one file: the lines of every content the scan
+// wrote or started to write there (a start line names the content to come).
+using Listed = std::set<std::string>;
 
 std::string lf_upper(std::string_view text) {
     std::string upper(text);
@@ -43,27 +56,52 @@ std::string lf_key(const fs::path& path) {
     return lf_folderName(path.parent_path()) + "/" + gf_pathToUtf8(path.filename());
 }
 
-// The listed files of the last scan: key -> the line as it was written.
-std::map<std::string, std::string> lf_readList() {
-    std::map<std::string, std::string> listed;
+bool lf_plainName(const std::string& folderName, const std::string& fileName) {
+    // Only plain names of the two link folders: the record never reaches elsewhere.
+    if (folderName != lf_folderName(myOrbxFolder) && folderName != lf_folderName(myThirdpartyFolder)) return false;
+    return !fileName.empty() && fileName != "." && fileName != ".." && fileName.find_first_of("/\\:") == std::string::npos;
+}
+
+bool lf_digits(std::string_view text, bool hex) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
+        return (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f');
+    });
+}
+
+// The record of the last scan: a start line (the file's line followed by
+// "writing") before each write, the file's line after it. A line torn by a
+// crash is no record of either kind and is passed over.
+std::map<std::string, Listed> lf_readList() {
+    std::map<std::string, Listed> listed;
     for (const std::string& line : gf_readTextFileToStringVector(scanWrittenPath, 0)) {
         const std::vector<std::string> fields = gf_splitTrim(line, '\t');
-        if (fields.size() != kListFields) continue;
-        // Only plain names of the two link folders: the list never reaches elsewhere.
-        if (fields[0] != lf_folderName(myOrbxFolder) && fields[0] != lf_folderName(myThirdpartyFolder)) continue;
-        if (fields[1].empty() || fields[1] == "." || fields[1] == ".." ||
-            fields[1].find_first_of("/\\:") != std::string::npos)
-            continue;
-        listed.emplace(fields[0] + "/" + fields[1], fmt::format("{}\t{}\t{}\t{}", fields[0], fields[1], fields[2], fields[3]));
+        const bool start = fields.size() == kStartFields && fields[4] == kWriting;
+        if ((fields.size() != kListFields && !start) || !lf_plainName(fields[0], fields[1])) continue;
+        if (!lf_digits(fields[2], false) || fields[3].size() != kHashDigits || !lf_digits(fields[3], true)) continue;
+        listed[fields[0] + "/" + fields[1]].insert(
+            fmt::format("{}\t{}\t{}\t{}", fields[0], fields[1], fields[2], fields[3]));
     }
     return listed;
+}
+
+// Appends one line to the record, on disk before it returns; false (logged,
+// marked, and remembered for the scan's end) when it cannot.
+bool lf_appendRecord(const std::string& line) {
+    try {
+        gf_appendFileDurably(scanWrittenPath, std::string(kLineEnd) + line);
+        return true;
+    } catch (const std::exception& e) {
+        gf_logMarked(fmt::format("Could not write {}: {}", gf_pathToUtf8(scanWrittenPath), e.what()));
+        recordFailed.store(true);
+        return false;
+    }
 }
 
 bool lf_isTempName(std::string_view name) {
     return name.size() > kTempEnd.size() && name.substr(name.size() - kTempEnd.size()) == kTempEnd;
 }
 
-void lf_emptyLinkFolder(const fs::path& folder, const std::map<std::string, std::string>& listed,
+void lf_emptyLinkFolder(const fs::path& folder, const std::map<std::string, Listed>& listed,
                         std::set<std::string>& kept) {
     std::error_code error;
     const fs::file_status status = fs::status(folder, error);
@@ -84,8 +122,10 @@ void lf_emptyLinkFolder(const fs::path& folder, const std::map<std::string, std:
         const bool regular = entry.is_regular_file(error);
         const auto found = listed.find(folderName + "/" + name);
         std::string content;
+        // Also a file whose write was started and never recorded complete:
+        // it holds what the scan was about to write.
         if (regular && found != listed.end() && gf_readScanFile(entry.path(), content) &&
-            lf_scanWrittenLine(folderName, name, content) == found->second) {
+            found->second.contains(lf_scanWrittenLine(folderName, name, content))) {
             if (!fs::remove(entry.path(), error) && error) throw fs::filesystem_error("remove", entry.path(), error);
             continue;
         }
@@ -112,13 +152,18 @@ std::string lf_scanWrittenLine(std::string_view folderName, std::string_view fil
 
 void gf_emptyLinkFolders() {
     gf_removeStaleTempFiles(scanWrittenPath);
-    const std::map<std::string, std::string> listed = lf_readList();
+    const std::map<std::string, Listed> listed = lf_readList();
     std::map<std::string, std::set<std::string>> kept;
     for (const fs::path& folder : {myOrbxFolder, myThirdpartyFolder})
         lf_emptyLinkFolder(folder, listed, kept[lf_folderName(folder)]);
     std::lock_guard lock(writtenMutex);
+    // The files of the last record are gone or the user's now: this scan's record starts empty.
+    fs::create_directories(scanWrittenPath.parent_path());
+    gf_writeFileAtomic(scanWrittenPath, "");
     writtenFiles.clear();
+    startedFiles.clear();
     usersCodes = std::move(kept);
+    recordFailed.store(false);
 }
 
 bool gf_isUsersCode(const fs::path& linkFolder, std::string_view code) {
@@ -127,10 +172,35 @@ bool gf_isUsersCode(const fs::path& linkFolder, std::string_view code) {
     return folder != usersCodes.end() && folder->second.contains(lf_upper(code));
 }
 
-void gf_noteScanWritten(const fs::path& path) {
+bool gf_beginScanWrite(const fs::path& path, std::string_view bytes) {
+    const std::string folderName = lf_folderName(path.parent_path());
+    const std::string fileName = gf_pathToUtf8(path.filename());
+    std::string line = lf_scanWrittenLine(folderName, fileName, bytes);
     std::lock_guard lock(writtenMutex);
-    writtenFiles.insert(lf_key(path));
+    if (!lf_appendRecord(fmt::format("{}\t{}", line, kWriting))) return false;
+    startedFiles[folderName + "/" + fileName] = std::move(line);
+    return true;
 }
+
+bool gf_noteScanWritten(const fs::path& path) {
+    const std::string folderName = lf_folderName(path.parent_path());
+    const std::string fileName = gf_pathToUtf8(path.filename());
+    std::string content;
+    const bool read = gf_readScanFile(path, content);
+    std::lock_guard lock(writtenMutex);
+    writtenFiles.insert(folderName + "/" + fileName);
+    if (!read) {
+        // Its start stays the last record of it: the next scan still replaces it.
+        gf_logMarked(fmt::format("Could not read {} to record it", gf_pathToUtf8(path)));
+        recordFailed.store(true);
+        return false;
+    }
+    if (!lf_appendRecord(lf_scanWrittenLine(folderName, fileName, content))) return false;
+    startedFiles.erase(folderName + "/" + fileName);
+    return true;
+}
+
+bool gf_scanRecordFailed() { return recordFailed.load(); }
 
 void gf_forgetScanWritten(const fs::path& path) {
     std::lock_guard lock(writtenMutex);
@@ -143,13 +213,12 @@ bool gf_isScanWritten(const fs::path& path) {
 }
 
 bool gf_saveScanWrittenList() {
-    std::set<std::string> keys;
-    {
-        std::lock_guard lock(writtenMutex);
-        keys = writtenFiles;
-    }
+    // Under the lock throughout: no start or completion of a task's file
+    // falls between the reading of the record and its replacement.
+    std::lock_guard lock(writtenMutex);
     std::vector<std::string> lines;
-    for (const std::string& key : keys) {
+    for (const std::string& key : writtenFiles) {
+        if (startedFiles.contains(key)) continue;
         const size_t slash = key.find('/');
         const std::string folderName = key.substr(0, slash);
         const std::string fileName = key.substr(slash + 1);
@@ -157,8 +226,11 @@ bool gf_saveScanWrittenList() {
         if (gf_readScanFile(airportsFolder / gf_pathFromUtf8(folderName) / gf_pathFromUtf8(fileName), content))
             lines.push_back(lf_scanWrittenLine(folderName, fileName, content));
     }
+    for (const auto& [key, line] : startedFiles) lines.push_back(fmt::format("{}\t{}", line, kWriting));
+    // The record as it stands stays whole when this fails: it is only shortened.
     if (gf_writeStringVectorToFile(lines, scanWrittenPath)) return true;
     gf_logMarked(fmt::format("Could not write {}", gf_pathToUtf8(scanWrittenPath)));
+    recordFailed.store(true);
     return false;
 }
 

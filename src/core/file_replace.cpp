@@ -80,4 +80,14 @@ void gf_writeFileAtomic(const fs::path& path, std::string_view bytes) {
     }
 }
 
+void gf_appendFileDurably(const fs::path& path, std::string_view bytes) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) throw fs::filesystem_error("append", path, std::make_error_code(std::errc::io_error));
+    }
+    gf_flushFileToDisk(path);
+}
+
 }  // namespace vorn

@@ -28,4 +28,10 @@ int gf_removeStaleTempFiles(const std::filesystem::path& path) noexcept;
 // is left; the error is thrown as std::filesystem::filesystem_error.
 void gf_writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Appends bytes to the end of path (created when absent) and flushes them to
+// disk before it returns: for a journal that must never be behind what
+// follows it. A crash during the append may leave a torn tail, which the
+// journal's reader has to skip. Throws std::filesystem::filesystem_error.
+void gf_appendFileDurably(const std::filesystem::path& path, std::string_view bytes);
+
 }  // namespace vorn

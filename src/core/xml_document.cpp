@@ -33,11 +33,15 @@ pugi::xml_node gf_appendParameterNode(pugi::xml_node node, std::string_view name
     return parameter;
 }
 
-bool gf_saveXmlDocument(const pugi::xml_document& document, const fs::path& path, std::string* failure) {
+std::string gf_xmlDocumentBytes(const pugi::xml_document& document) {
+    StringWriter writer;
+    document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+    return std::move(writer.bytes);
+}
+
+bool gf_saveXmlBytes(std::string_view bytes, const fs::path& path, std::string* failure) {
     try {
-        StringWriter writer;
-        document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
-        gf_writeFileAtomic(path, writer.bytes);
+        gf_writeFileAtomic(path, bytes);
     } catch (const std::exception& e) {
         gf_logLine(fmt::format("could not save to '{}'", gf_pathToUtf8(path)));
         if (failure) *failure = e.what();
@@ -45,6 +49,18 @@ bool gf_saveXmlDocument(const pugi::xml_document& document, const fs::path& path
     }
     gf_logLine(fmt::format("'{}' saved", gf_pathToUtf8(path)));
     return true;
+}
+
+bool gf_saveXmlDocument(const pugi::xml_document& document, const fs::path& path, std::string* failure) {
+    std::string bytes;
+    try {
+        bytes = gf_xmlDocumentBytes(document);
+    } catch (const std::exception& e) {
+        gf_logLine(fmt::format("could not save to '{}'", gf_pathToUtf8(path)));
+        if (failure) *failure = e.what();
+        return false;
+    }
+    return gf_saveXmlBytes(bytes, path, failure);
 }
 
 void gf_readXmlStringSet(const pugi::xml_node& node, std::string_view section, std::set<std::string>& strings,

@@ -21,6 +21,12 @@ pugi::xml_node gf_appendParameterNode(pugi::xml_node node, std::string_view name
 bool gf_saveXmlDocument(const pugi::xml_document& document, const std::filesystem::path& path,
                         std::string* failure = nullptr);
 
+// The document's bytes as gf_saveXmlDocument writes them.
+std::string gf_xmlDocumentBytes(const pugi::xml_document& document);
+// Saves bytes made by gf_xmlDocumentBytes the same way (crash-safe, logged,
+// never throws).
+bool gf_saveXmlBytes(std::string_view bytes, const std::filesystem::path& path, std::string* failure = nullptr);
+
 // Walks the children named element of the node's first child named section
 // and adds the trimmed comma-separated fields of their attribute to the set
 // (empty fields too). When the set is still empty afterwards - section or

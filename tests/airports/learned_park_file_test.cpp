@@ -91,6 +91,20 @@ TEST_F(LearnedParkFile, ChangesAndManualStands) {
     EXPECT_TRUE(logHas("learned stand Z9 in " + gf_pathToUtf8(path) + " not found?"));
 }
 
+TEST_F(LearnedParkFile, AnUnusableRadiusChangeIsSkippedAloneAndTheOptionsStillMerge) {
+    for (const std::string radius : {"0", "-5", "250", "nan", "inf", ""}) {
+        SCOPED_TRACE(radius);
+        stands[1] = StandBuilder("A2", 20.0).at(kOrigin, 100, 0);
+        const std::string radiusAttribute = radius.empty() ? "" : " radius=\"" + radius + "\"";
+        ASSERT_TRUE(merge("", "<parkpos id=\"A2\" radius_change=\"true\"" + radiusAttribute + ">" + kOptionR2 +
+                                  "</parkpos>"));
+        EXPECT_NEAR(stands[1].radiusNm * 1852.0, 20.0, 1e-9);
+        EXPECT_FALSE(stands[1].radiusChanged);
+        ASSERT_EQ(stands[1].options.size(), 1u);
+        EXPECT_EQ(stands[1].options[0].key, "R2");
+    }
+}
+
 TEST_F(LearnedParkFile, HandmadeFileReplacesTheStandsWhateverItsValue) {
     ASSERT_TRUE(merge(apfParameter("handmade", "false"),
                       "<parkpos id=\"H1\" latitude=\"47.3\" longitude=\"8.6\" radius=\"20\"/>"));

@@ -170,6 +170,82 @@ TEST_F(LearnedParkSave, UnusedLearnedFilesSurviveTheUnloadWholeAsTheirZeroCopy) 
     }
 }
 
+TEST_F(LearnedParkSave, FakeAircraftOptionsAreNeverWritten) {
+    const std::string name = parkFileIn(myThirdpartyFolder, "P");
+    const fs::path learned = lf_learnedFilePath(name, "P");
+    fs::create_directories(learned.parent_path());
+    const std::string handmade =
+        apfText(apfParameter("handmade", "true") + apfParameter("altitude", "1"),
+                "<parkpos id=\"H1\" latitude=\"47\" longitude=\"8\" radius=\"30\">"
+                "<opt reg=\"HBOWN\" airl=\"SWR\" type=\"A320\" day=\"2\" hh=\"5\"/></parkpos>"
+                "<parkpos id=\"H2\" latitude=\"47.01\" longitude=\"8\" radius=\"30\"/>");
+    const std::string learnedOnly = apfText("", "<parkpos id=\"A2\"><opt reg=\"HBOLD\" airl=\"EZY\" type=\"A319\" "
+                                                "day=\"3\" hh=\"7\"/></parkpos>");
+    for (const std::string& text : {handmade, learnedOnly}) {
+        SCOPED_TRACE(text.substr(text.find("<parkpositions")));
+        test::writeFile(learned, text);
+        PARK_FAKE.value.store(true);
+        ASSERT_EQ(load(name), "");
+        bool anyFake = false;
+        for (const ParkStand& s : stands)
+            for (const StandOption& o : s.options) anyFake = anyFake || o.key.rfind("REGFAKE", 0) == 0;
+        ASSERT_TRUE(anyFake) << "the fake aircraft got their options";
+        learnOn(1, "HBNEW");
+        // Switched off before the save: the next read adds no fake aircraft of its own.
+        PARK_FAKE.value.store(false);
+        ASSERT_TRUE(gf_saveApf(kCode, stands));
+        const std::string saved = test::readFile(learned);
+        EXPECT_EQ(saved.find("REGFAKE"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("HBNEW"), std::string::npos);
+        if (text == handmade)
+            EXPECT_NE(saved.find("name=\"Qf_soft\" value=\"0\""), std::string::npos) << "no soft option but the fakes'";
+        ASSERT_EQ(load(name), "");
+        for (const ParkStand& s : stands)
+            for (const StandOption& o : s.options) EXPECT_EQ(o.key.find("FAKE"), std::string::npos) << s.name;
+    }
+    PARK_FAKE.value.store(false);
+}
+
+TEST_F(LearnedParkSave, AHandmadeFileWithPartsNotReadIsKeptBeforeItIsRewritten) {
+    const std::string name = parkFileIn(myThirdpartyFolder, "P");
+    const fs::path learned = lf_learnedFilePath(name, "P");
+    const fs::path copy = gf_unusedLearnedCopyPath(learned);
+    fs::create_directories(learned.parent_path());
+    const std::string good = "<parkpos id=\"H1\" latitude=\"47\" longitude=\"8\" radius=\"30\"/>";
+    struct Case {
+        const char* what;
+        std::string stands;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"a stand without radius", good + "<parkpos id=\"H2\" latitude=\"47.1\" longitude=\"8\"/>", true},
+        {"a stand at 0/0", good + "<parkpos id=\"H2\" latitude=\"0\" longitude=\"0\" radius=\"30\"/>", true},
+        {"an option of day 9",
+         "<parkpos id=\"H1\" latitude=\"47\" longitude=\"8\" radius=\"30\">"
+         "<opt reg=\"HBOWN\" airl=\"SWR\" type=\"A320\" day=\"9\" hh=\"5\"/></parkpos>",
+         true},
+        {"everything read", good, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(copy);
+        const std::string text = apfText(apfParameter("handmade", "true") + apfParameter("altitude", "1"), c.stands);
+        test::writeFile(learned, text);
+        gf_resetStatusLine();
+        ASSERT_EQ(load(name), "");
+        ASSERT_TRUE(parkFileHandmade);
+        EXPECT_EQ(gf_statusLineView().text.find("could not be read, the file is kept as") != std::string::npos,
+                  c.kept);
+        learnOn(0, "HBNEW");
+        ASSERT_TRUE(gf_saveApf(kCode, stands));
+        EXPECT_NE(test::readFile(learned).find("HBNEW"), std::string::npos);
+        if (c.kept)
+            EXPECT_EQ(test::readFile(copy), text);
+        else
+            EXPECT_FALSE(fs::exists(copy));
+    }
+}
+
 TEST_F(LearnedParkSave, PublisherCannotLeaveTheLearnedFolder) {
     const std::string name = parkFileIn(myThirdpartyFolder, "..\\..\\x");
     ASSERT_EQ(load(name), "");

@@ -138,6 +138,79 @@ TEST_F(ParkFile, LearnedFileReadsBackWithTheSameOptionsAndFlags) {
     EXPECT_EQ(read.stands[3].id, 4u);
 }
 
+// Each stand at the edge of what the file's texts hold: written, it reads back
+// as the same stand, in a generated file and as a manual stand of a learned file.
+TEST_F(ParkFile, EdgeValuesReadBackAsTheSameStands) {
+    struct Edge {
+        const char* what;
+        LatLon position;
+        double headingRad;
+        double radiusMetres;
+    };
+    const std::vector<Edge> edges = {
+        {"radius 0.04 m", kOrigin, 0.0, 0.04},
+        {"radius 0.96 m", kOrigin, 0.0, 0.96},
+        {"radius 200 m", kOrigin, 0.0, 200.0},
+        {"latitude 0.0001004 on the meridian", {0.0001004, 0.0}, 0.0, 20.0},
+        {"longitude -0.0001004 on the equator", {0.0, -0.0001004}, 0.0, 20.0},
+        {"0.0000004 from 0/0", {0.0000004, 0.0}, 0.0, 20.0},
+        {"the corners of the map", {-90.0, 180.0}, 0.0, 20.0},
+        {"a heading of minus half a turn", kOrigin, -3.14159, 20.0},
+        {"a heading beyond what degrees hold", kOrigin, 1.7e308, 20.0},
+    };
+    const auto sameStand = [](const ParkStand& r, const Edge& e) {
+        EXPECT_NEAR(r.position.lat, e.position.lat, 1e-6);
+        EXPECT_NEAR(r.position.lon, e.position.lon, 1e-6);
+        EXPECT_NE(r.position.lat == 0.0 && r.position.lon == 0.0, true);
+        EXPECT_NEAR(std::remainder(r.headingRad - std::remainder(e.headingRad, kTwoPi), kTwoPi), 0.0, 0.1 * kDegToRad);
+        EXPECT_NEAR(r.radiusNm * kMetersPerNauticalMile, e.radiusMetres, kRadiusToleranceMetres);
+    };
+    const std::string name = test::thirdpartyName("LSZT");
+    const fs::path learned = lf_learnedFilePath(name, "Test Scenery");
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.what);
+        const ParkStand edge = gf_parkPosition("E1", {}, e.position, e.headingRad, e.radiusMetres, 1, 1, 1);
+        fs::remove(learned);
+        ASSERT_TRUE(gf_writeApf(record("LSZT", {edge}), myThirdpartyFolder / "LSZT.xml", kApfGenerated));
+        ApfRead read = readPark("LSZT", name);
+        ASSERT_EQ(read.stands.size(), 1u) << read.message;
+        sameStand(read.stands[0], e);
+
+        // A manual stand this close to 0/0 is refused at its first read already.
+        if (std::fabs(e.position.lat) <= 0.0001 && std::fabs(e.position.lon) <= 0.0001) continue;
+        ParkStand manual = edge;
+        manual.name = "M1";
+        manual.manual = true;
+        ASSERT_TRUE(gf_writeApf(record("LSZT", {StandBuilder("A1", 20.0).at(kOrigin, 0, 0)}),
+                                myThirdpartyFolder / "LSZT.xml", kApfGenerated));
+        fs::create_directories(learned.parent_path());
+        ASSERT_TRUE(gf_writeApf(record("LSZT", {manual}), learned, kApfLearned));
+        read = readPark("LSZT", name);
+        ASSERT_EQ(read.stands.size(), 2u) << read.message;
+        EXPECT_TRUE(read.stands[1].manual);
+        sameStand(read.stands[1], e);
+    }
+}
+
+TEST_F(ParkFile, EdgeHalfHoursAndDaysReadBackAsTheSameOptions) {
+    std::vector<ParkStand> stands = {StandBuilder("A1", 20.0)
+                                         .at(kOrigin, 0, 0)
+                                         .option(namedOption(optionOf("R1", 1, {0}, 1), "SWR", "SWR1", ""))
+                                         .option(namedOption(optionOf("R2", 7, {47}, 2), "SWR", "", ""))
+                                         .option(namedOption(optionOf("R3", 4, {0, 23, 24, 47}, 3), "SWR", "", ""))};
+    StandOption wholeDay = namedOption(optionOf("R4", 3, {}, 4, kSoftOption), "SWR", "SWR4", "SWR5");
+    wholeDay.slots = (uint64_t{1} << 48) - 1;
+    stands[0].options.push_back(wholeDay);
+    const std::string name = test::thirdpartyName("LSZT");
+    ASSERT_TRUE(gf_writeApf(record("LSZT", stands), myThirdpartyFolder / "LSZT.xml", kApfGenerated));
+    const fs::path learned = lf_learnedFilePath(name, "Test Scenery");
+    fs::create_directories(learned.parent_path());
+    ASSERT_TRUE(gf_writeApf(record("LSZT", stands), learned, kApfLearned));
+    const ApfRead read = readPark("LSZT", name);
+    ASSERT_EQ(read.message, "");
+    expectSameStands(read.stands, stands, true);
+}
+
 struct WrittenCase {
     const char* what;
     int32_t mode;
