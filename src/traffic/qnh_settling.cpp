@@ -18,8 +18,8 @@ void gf_settleQnhCorrection(const LiveAc& ac, PathPoint& next, double ticks) {
     const double change = next.qnhCorrectionFt - flown;
     if (change == 0) return;
     double most = kQnhSettleFpm * std::max(ticks, 0.0) / kTicksPerMinute;
-    // The way to the next point by its report under the correction flown now.
-    const double way = next.altitude - change - ac.altitude;
+    // The way the reports go from the front point to the next (pressure altitude, ft).
+    const double way = (next.altitude - next.qnhCorrectionFt) - (front.altitude - flown);
     if (way * change < 0)
         most = std::min(most, kQnhAgainstWayShare * std::fabs(way));
     else if (std::fabs(next.verticalSpeed) >= kQnhTrendFpm && next.verticalSpeed * change < 0)

@@ -11,12 +11,13 @@ namespace vorn {
 // The QNH correction flown moves by at most this (ft/min): a change of
 // 22 hPa (about 600 ft) settles in about two minutes.
 inline constexpr double kQnhSettleFpm = 300.0;
-// Against the way the aircraft goes to its next point, the correction moves
-// by at most this share of that way: it keeps climbing or descending with its
-// reports at half their rate or more.
+// Against the way its reports go from one point to the next, the correction
+// moves by at most this share of that way: the aircraft keeps climbing or
+// descending with its reports at half their rate or more.
 inline constexpr double kQnhAgainstWayShare = 0.5;
-// Reports climbing or descending at least this fast (ft/min) are a trend the
-// correction does not work against while the way to the next point is level.
+// A next point reported climbing or descending at least this fast (ft/min)
+// is a trend the correction does not work against while the reported way to
+// it is level.
 inline constexpr double kQnhTrendFpm = 200.0;
 
 // Both the front point (whose correction the aircraft flies) and `next` in
