@@ -10,7 +10,7 @@ namespace vorn {
 struct PathPoint {
     double lat = 0.0;            // degrees
     double lon = 0.0;            // degrees
-    double altitude = 0.0;       // feet; 0 on the ground
+    double altitude = 0.0;       // feet above sea level; 0 on the ground
     double groundSpeed = 0.0;    // knots
     double track = 0.0;          // degrees
     double verticalSpeed = 0.0;  // feet per minute
@@ -23,6 +23,10 @@ struct PathPoint {
     std::optional<double> trueHeading;  // radians, (0, 2 pi]
     double timestamp = 0.0;             // Unix seconds of the report
     uint32_t id = 0;                    // the aircraft's number, above 10000
+    // What the QNH added to the reported pressure altitude to give `altitude`
+    // (feet); 0 on the ground. The flight step moves an aircraft's own from
+    // one point's to the next one's gradually.
+    double qnhCorrectionFt = 0.0;
 };
 
 // The identifying texts of a report or an aircraft.

@@ -16,6 +16,7 @@
 #include "traffic/traffic_filters.h"
 #include "traffic/park_airport_state.h"
 #include "traffic/path_points.h"
+#include "traffic/qnh_settling.h"
 #include "traffic/sim_requests.h"
 #include "traffic/udp_readers.h"
 
@@ -271,6 +272,7 @@ void lf_flightStep(LiveAc& ac, PathPoint& next) {
     ac.reportedTrueAirspeed = next.trueAirspeed;
     ac.reportedVerticalSpeed = next.verticalSpeed;
     const double dt = gf_ticksToPoint(next);
+    gf_settleQnhCorrection(ac, next, dt);
     const double agl = ac.heightAboveGround;
     const bool flare = ac.flareStage != 0;
     if (!flare) {

@@ -16,7 +16,8 @@ inline constexpr double kNoParkAirportElevationFt = -1000.0;
 bool lf_filterByCategory(const TrafficRecord& record, std::string_view category);
 // BALL, EMER, GLID, GRND, GND, PARA, SERV, SHIP, VENT.
 bool lf_isSpecialTypeCode(std::string_view type);
-// The ground test on altitude (feet) and ground speed (knots), against the
+// The ground test on the altitude above sea level (feet, the reported pressure
+// altitude corrected by the QNH) and ground speed (knots), against the
 // park airport's elevation (kNoParkAirportElevationFt when none is set).
 bool gf_isOnGround(double altitudeFt, double groundSpeedKt, std::optional<double> referenceElevationFt);
 // Ground reports are mirrored within this distance of the park airport (nautical miles).

@@ -128,11 +128,14 @@ void TrafficReader::processLineSub(std::string_view datagram) {
         record.groundSpeed = lf_number(fields[kGroundSpeed], "gs");
         const auto altitude = gf_readNumber(fields[kAltitude]);
         if (!altitude) lf_fail(fmt::format("altitude {} incorrect, from: {}", fields[kAltitude], datagram));
-        record.altitude = *altitude;
+        // The report carries pressure altitude; the simulator places by the
+        // altitude above sea level, and the park airport's elevation is one:
+        // the ground test compares it with the altitude the QNH gives.
+        const double qnhCorrection = gf_qnhCorrectionFt(currentQnh.load());
+        record.altitude = *altitude + qnhCorrection;
         if (gf_isOnGround(record.altitude, record.groundSpeed, referenceElevation.load())) record.altitude = 0;
         record.airborne = record.altitude > 0;
-        // In the air the pressure altitude becomes the altitude above sea level the simulator places by.
-        if (record.airborne) record.altitude = gf_qnhAltitudeFt(record.altitude, currentQnh.load());
+        if (record.airborne) record.qnhCorrectionFt = qnhCorrection;
 
         if (callsign == "ERARMTR0" || callsign == "AIRPORT1") return;
         if (callsign.find('@') == std::string_view::npos) record.callsign = lf_readStringField(callsign);

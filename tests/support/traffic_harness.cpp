@@ -9,6 +9,7 @@
 #include "aircraft/liveries.h"
 #include "aircraft/livery_tables.h"
 #include "aircraft/matching_bookkeeping.h"
+#include "core/atmosphere.h"
 #include "core/random.h"
 #include "core/run_flags.h"
 #include "core/settings.h"
@@ -207,6 +208,7 @@ TrafficHarness::TrafficHarness(LatLon reference, double range) : types(gf_fakeAi
     gf_setStaticIdCounter(0);
     gf_seedRandom(1);
     gf_clearTrafficAndParking();
+    qnhReader.lastQnh.store(kStandardQnhHpa);
     gf_reserveTrafficVectors();
     trafficTick.store(0);
     simRequestFailed.store(false);
@@ -216,6 +218,7 @@ TrafficHarness::TrafficHarness(LatLon reference, double range) : types(gf_fakeAi
 
 TrafficHarness::~TrafficHarness() {
     gf_clearTrafficAndParking();
+    qnhReader.lastQnh.store(kStandardQnhHpa);
     trafficTick.store(0);
     gf_setSteadyClock(nullptr);
     for (const std::string& r : registrations_) dbaseRegcodes.erase(r);
@@ -244,7 +247,10 @@ void TrafficHarness::run(uint32_t ticks) {
         while (!traffic_.empty() && traffic_.begin()->first <= now * kSecondsPerTick) {
             const std::string datagram = traffic_.begin()->second;
             traffic_.erase(traffic_.begin());
-            trafficReader.onDatagram(datagram);
+            if (datagram.starts_with('{'))
+                qnhReader.onDatagram(datagram);
+            else
+                trafficReader.onDatagram(datagram);
         }
         if (paused) {
             // The main loop runs only the adding step while the simulation stands.

@@ -3,7 +3,8 @@
 // sleeping. The clock is the driver's tick; a fake simulator works at the
 // simulator link's queues; a fake park airport has six stands; the aircraft
 // database and the livery matching are fakes; traffic comes in through the
-// Traffic Reader's datagram handler. Invariants are checked after every tick.
+// Traffic Reader's datagram handler, a QNH datagram through the QNH Reader's.
+// Invariants are checked after every tick.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -158,7 +159,8 @@ public:
     explicit TrafficHarness(LatLon reference, double rangeNm = 40.0);
     ~TrafficHarness();
 
-    // Script entries (seconds from the start, datagram) fed at their tick.
+    // Script entries (seconds from the start, datagram) fed at their tick; a
+    // datagram that begins with "{" is a QNH datagram.
     void addTraffic(double offsetSeconds, std::string datagram);
     // Runs ticks; each delivers the due datagrams, runs one driver tick (or,
     // with the simulation paused, only the adding step), one simulator frame

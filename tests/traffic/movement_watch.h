@@ -57,9 +57,13 @@ public:
     }
     ~MovementWatch() { h_.afterTick = nullptr; }
 
-    void feed(const std::vector<rtstandin::ScriptEntry>& entries) {
+    // The traffic of a script; its QNH datagrams only from `qnhFrom` (s) on.
+    void feed(const std::vector<rtstandin::ScriptEntry>& entries, std::optional<double> qnhFrom = std::nullopt) {
         for (const auto& e : entries) {
-            if (e.isQnh()) continue;
+            if (e.isQnh()) {
+                if (qnhFrom && e.offset >= *qnhFrom) h_.addTraffic(e.offset, e.datagram);
+                continue;
+            }
             h_.addTraffic(e.offset, e.datagram);
             const auto f = lf_fields(e.datagram);
             if (f.size() < 5) continue;

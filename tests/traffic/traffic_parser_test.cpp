@@ -188,7 +188,7 @@ TEST(TrafficParser, OneDatagramInRecordDropOrLogLineOut) {
     }
 }
 
-TEST(TrafficParser, AirborneAltitudesAreCorrectedForTheQnhGroundReportsStayAtZero) {
+TEST(TrafficParser, AirborneAltitudesAreCorrectedForTheQnhAndTheGroundTestUsesThem) {
     struct Row {
         const char* what;
         int qnh;
@@ -200,7 +200,13 @@ TEST(TrafficParser, AirborneAltitudesAreCorrectedForTheQnhGroundReportsStayAtZer
         {"standard QNH", 1013, datagramWith({{4, "5000"}, {8, "200"}}), 5000, true},
         {"high QNH", 1035, datagramWith({{4, "5000"}, {8, "200"}}), 5000 + 22 * 27.0, true},
         {"low QNH", 990, datagramWith({{4, "5000"}, {8, "200"}}), 5000 - 23 * 27.0, true},
-        {"on the ground near the park airport", 1035, datagramWith({{4, "1500"}, {8, "100"}}), 0, false},
+        // The ground test compares the park airport's elevation (1470 ft)
+        // with the altitude under the QNH: at 1035 hPa the field lies at
+        // 876 ft pressure altitude, at 990 hPa at 2091 ft.
+        {"on the ground near the park airport", 1035, datagramWith({{4, "900"}, {8, "100"}}), 0, false},
+        {"600 ft above the park airport at a high QNH", 1035, datagramWith({{4, "1500"}, {8, "100"}}),
+         1500 + 22 * 27.0, true},
+        {"on the ground at a low QNH", 990, datagramWith({{4, "2075"}, {8, "100"}}), 0, false},
     };
     test::TrafficInputScope scope;
     gf_setTrafficParkAirport(kNearPark);
