@@ -32,12 +32,15 @@ bool lf_kindPasses(uint32_t kind, uint32_t filter) {
     return (filter != kRealOptionsOnly && filter != kSoftOptionsOnly) || kind == filter;
 }
 
-// A static aircraft standing on a neighbour whose wings reach this stand.
+// A static aircraft standing on a neighbour whose wings reach this stand:
+// the first active one on each neighbour (one being removed stands no more).
 bool lf_neighbourTooClose(const ParkStand& stand, const std::string& type) {
     for (uint32_t key : stand.adjacent) {
         const auto ac = std::find_if(liveTraffic.staticAircraft.begin(), liveTraffic.staticAircraft.end(),
-                                     [key](const StaticAc& s) { return s.standId == key; });
-        if (ac == liveTraffic.staticAircraft.end() || ac->status != LiveAcStatus::active) continue;
+                                     [key](const StaticAc& s) {
+                                         return s.standId == key && s.status == LiveAcStatus::active;
+                                     });
+        if (ac == liveTraffic.staticAircraft.end()) continue;
         if (ac->halfWingspan + gf_getWingspan(type) > gf_distanceNm({ac->standLat, ac->standLon}, stand.position))
             return true;
     }

@@ -171,6 +171,32 @@ TEST_F(StaticCalculation, AStandNextToAStaticAircraftOrAMarkedStandGetsNoCandida
     EXPECT_EQ(found, (std::vector<std::string>{"BBB1", "CCC1"}));
 }
 
+TEST_F(StaticCalculation, OnlyTheFirstActiveStaticAircraftOfANeighbourReachesTheStand) {
+    const struct {
+        const char* what;
+        std::vector<LiveAcStatus> onB;  // the static records on B, in order
+        bool aGetsOne;
+    } cases[] = {
+        {"one being removed, then one standing", {LiveAcStatus::removingfromsim, LiveAcStatus::active}, false},
+        {"only one being removed", {LiveAcStatus::removingfromsim}, true},
+        {"none", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParkStand a = stand("A", 0, {option("AAA1", 1, {2}, 1)});
+        ParkStand b = stand("B", 0);
+        b.position = StandBuilder("", 0).at(kOrigin, 15, 0).build().position;  // within a static aircraft's half span
+        a.adjacent = {2};
+        b.adjacent = {1};
+        service.setStands({a, b});
+        liveTraffic.staticAircraft.clear();
+        for (const LiveAcStatus status : c.onB) addStatic(2, "ONB", slot(1, 1)).status = status;
+        std::vector<StaticCandidate> out;
+        lf_searchStands(slot(1, 2), kRealOptionsOnly, 0, out);
+        EXPECT_EQ(out.size(), c.aGetsOne ? 1u : 0u);
+    }
+}
+
 TEST_F(StaticCalculation, AnOptionWhoseAircraftIsElsewhereIsSkippedAndKeepsItsId) {
     const struct {
         const char* what;
