@@ -129,11 +129,22 @@ void lf_searchStands(int64_t slot, uint32_t kind, uint32_t offset, std::vector<S
             }
             if (ids.empty()) continue;
             lf_orderOptionIds(ids, stand);
-            const auto chosen = std::find_if(stand.options.begin(), stand.options.end(),
-                                             [&](const StandOption& o) { return o.optionId == ids.front(); });
-            // Its aircraft is elsewhere now: no candidate here in this pass,
-            // and the option stays, for the flight comes back.
-            if (lf_optionInUse(*chosen, out)) continue;
+            const auto optionOf = [&](uint32_t id) {
+                return std::find_if(stand.options.begin(), stand.options.end(),
+                                    [id](const StandOption& o) { return o.optionId == id; });
+            };
+            // An option whose aircraft is elsewhere now gives no candidate,
+            // and it stays, for the flight comes back. With RANDOM on the
+            // ordered first decides the pass; with it off the stand takes the
+            // first usable option whose aircraft is free.
+            auto chosen = optionOf(ids.front());
+            if (lf_optionInUse(*chosen, out)) {
+                if (RANDOM.value.load()) continue;
+                const auto free = std::find_if(ids.begin() + 1, ids.end(),
+                                               [&](uint32_t id) { return !lf_optionInUse(*optionOf(id), out); });
+                if (free == ids.end()) continue;
+                chosen = optionOf(*free);
+            }
             StaticCandidate c;
             c.standId = stand.id;
             c.halfHoursParked = offset;
