@@ -390,21 +390,21 @@ TEST_P(Parking, CargoAttributeAndStandOptions) {
     const int64_t mon10 = gf_packWeekdayAndHalfHour(1, 10);
     const int64_t mon11 = gf_packWeekdayAndHalfHour(1, 11);
     ac.registration = "NCARGO";
-    EXPECT_TRUE(lt_addStandOption(1, ac, mon10, false));
+    EXPECT_TRUE(lt_addStandOption(1, ac, mon10, false, kSoftOption));
     ASSERT_EQ(stand(1).options.size(), 1u);
     EXPECT_EQ(stand(1).options[0].key, "NCARGO");
     EXPECT_EQ(stand(1).options[0].slots, uint64_t{1} << 10);
     EXPECT_EQ(stand(1).optionByAircraft.count(41400), 1u);
-    EXPECT_TRUE(lt_addStandOption(1, ac, mon11, false));  // the soft option gets the half hour
+    EXPECT_TRUE(lt_addStandOption(1, ac, mon11, false, kSoftOption));  // the soft option gets the half hour
     EXPECT_EQ(stand(1).options[0].slots, (uint64_t{1} << 10) | (uint64_t{1} << 11));
     // A real option without the half hour: nothing recorded.
     stand(1).options[0].kind = kRealOption;
-    EXPECT_FALSE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 12), false));
+    EXPECT_FALSE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 12), false, kSoftOption));
     // No key, no stand, a half hour outside the day: nothing.
     LiveAc& nobody = lf_addLive(41401, "", LiveAcStatus::active, LiveAcPhase::parked, 2);
-    EXPECT_FALSE(lt_addStandOption(2, nobody, mon10, false));
-    EXPECT_FALSE(lt_addStandOption(99, ac, mon10, false));
-    EXPECT_FALSE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 48), false));
+    EXPECT_FALSE(lt_addStandOption(2, nobody, mon10, false, kSoftOption));
+    EXPECT_FALSE(lt_addStandOption(99, ac, mon10, false, kSoftOption));
+    EXPECT_FALSE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 48), false, kSoftOption));
 }
 
 TEST_P(Parking, AStayLearnsTheHalfHoursSinceItsStampElseAFreshOptionIsRecorded) {
@@ -416,20 +416,20 @@ TEST_P(Parking, AStayLearnsTheHalfHoursSinceItsStampElseAFreshOptionIsRecorded) 
         return bits;
     };
     // No option yet: one is recorded and the aircraft stays with it.
-    ASSERT_TRUE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 10), true));
+    ASSERT_TRUE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 10), true, kSoftOption));
     ASSERT_EQ(stand(1).options.size(), 1u);
     ASSERT_EQ(stand(1).optionByAircraft.count(41500), 1u);
     EXPECT_EQ(stand(1).optionByAircraft.at(41500).stamp, gf_packWeekdayAndHalfHour(1, 10));
     EXPECT_EQ(stand(1).optionByAircraft.at(41500).optionId, stand(1).options[0].optionId);
     // Three half hours later it leaves: the learning step fills them and the stay ends.
-    EXPECT_TRUE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 13), true));
+    EXPECT_TRUE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 13), true, kSoftOption));
     ASSERT_EQ(stand(1).options.size(), 1u);
     EXPECT_EQ(stand(1).options[0].slots, halfHours(10, 13));
     EXPECT_EQ(stand(1).optionByAircraft.count(41500), 0u);
 
     // Beyond the learning window a fresh option takes the half hour.
-    ASSERT_TRUE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 10), true));
-    EXPECT_TRUE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 20), true));
+    ASSERT_TRUE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 10), true, kSoftOption));
+    EXPECT_TRUE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 20), true, kSoftOption));
     ASSERT_EQ(stand(2).options.size(), 2u);
     EXPECT_EQ(stand(2).options[0].slots, halfHours(10, 10));
     EXPECT_EQ(stand(2).options[1].slots, halfHours(20, 20));
@@ -450,7 +450,8 @@ TEST_P(Parking, PanelStatisticsAreReadWhileTheWorkerWritesThem) {
     std::thread worker([&] {
         for (int i = 0; i < kWorkerRounds; ++i) {
             gf_countParkedLive(true);
-            lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, i % 48), false);  // the day's half hours
+            // the day's half hours
+            lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, i % 48), false, kSoftOption);
         }
         workerDone = true;
     });
