@@ -305,6 +305,39 @@ TEST_P(Parking, ParkedTimeLimits) {
     EXPECT_EQ(kept.status, LiveAcStatus::active);
 }
 
+TEST_P(Parking, TheLongestParkedActiveLiveAircraftAreRemovedFirst) {
+    const int64_t now = gf_steadyNow();
+    const struct {
+        uint32_t id;
+        LiveAcStatus status;
+        LiveAcPhase phase;
+        int64_t minutes;
+    } aircraft[] = {
+        {41600, LiveAcStatus::active, LiveAcPhase::parked, 30},
+        {41601, LiveAcStatus::active, LiveAcPhase::parked, 120},
+        {41602, LiveAcStatus::active, LiveAcPhase::taxi, 500},             // not parked
+        {41603, LiveAcStatus::removingfromsim, LiveAcPhase::parked, 900},  // on its way out
+        {41604, LiveAcStatus::active, LiveAcPhase::parked, 60},
+        {41605, LiveAcStatus::active, LiveAcPhase::parked, 10},
+    };
+    for (const auto& a : aircraft)
+        lf_addLive(a.id, fmt::format("L{}", a.id), a.status, a.phase, 1).parkedSince =
+            now - a.minutes * kSteadyUnitsPerMinute;
+    const auto removed = [&] {
+        std::set<uint32_t> ids;
+        for (const auto& a : aircraft)
+            if (a.status == LiveAcStatus::active && lf_live(a.id).status == LiveAcStatus::removingfromsim)
+                ids.insert(a.id);
+        return ids;
+    };
+    gf_removeLongestParkedLive(2);
+    EXPECT_EQ(removed(), (std::set<uint32_t>{41601, 41604}));
+    // More than are parked: the others go, nothing else.
+    gf_removeLongestParkedLive(10);
+    EXPECT_EQ(removed(), (std::set<uint32_t>{41600, 41601, 41604, 41605}));
+    gf_removeLongestParkedLive(0);
+}
+
 TEST_P(Parking, ParkMaximumOfTen) {
     h.park->setMaxParked(10);
     const int64_t now = gf_steadyNow();
