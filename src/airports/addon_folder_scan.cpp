@@ -36,6 +36,16 @@ bool lf_isSkippedBglPath(std::string_view pathText) {
            pathText.find(kHeliportsMark) != std::string_view::npos;
 }
 
+bool lf_closedSubFolder(const fs::directory_entry& entry) {
+    std::error_code error;
+    if (!entry.is_directory(error) || entry.is_symlink(error)) return false;
+    const fs::directory_iterator listing(entry.path(), error);
+    if (!error) return false;
+    gf_addScanMessage(fmt::format("{} airports search skipped folder {}: {}", kMarkedPrefix,
+                                  gf_pathToUtf8(entry.path()), error.message()));
+    return true;
+}
+
 void lf_processBglForScan(const fs::path& file) { lf_processBGLfile(file, gf_linkOrGenerateAirport); }
 
 void lf_scanFolderForAirports(const fs::path& folder, const BglTaskBody& body) {
@@ -64,6 +74,9 @@ void lf_scanFolderForAirports(const fs::path& folder, const BglTaskBody& body) {
             const fs::directory_entry& entry = *entries;
             entryText = gf_pathToUtf8(entry.path());
             if (gf_containsStockAirportsPath(entryText)) {
+                entries.disable_recursion_pending();
+            } else if (lf_closedSubFolder(entry)) {
+                // The walk would end at it: it is reported and left out.
                 entries.disable_recursion_pending();
             } else if (lf_isBglFileName(entry.path()) && !lf_isSkippedBglPath(entryText)) {
                 std::error_code statusError;

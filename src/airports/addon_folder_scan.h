@@ -32,5 +32,9 @@ void lf_scanAddonFolders(const std::vector<std::string>& folders, const BglTaskB
 bool lf_isBglFileName(const std::filesystem::path& path);
 // A path whose files are not scanned: it contains "statics" or "_heliports".
 bool lf_isSkippedBglPath(std::string_view pathText);
+// A sub-folder the walk would enter but cannot list (no permission, a
+// junction that denies listing): reported as a scan message; true then, and
+// the walk leaves it out and goes on.
+bool lf_closedSubFolder(const std::filesystem::directory_entry& entry);
 
 }  // namespace vorn

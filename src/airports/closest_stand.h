@@ -12,7 +12,9 @@ namespace vorn {
 // The distance from the position to the nearest stand ("parkpos" element of
 // the "parkpositions" element) of the park file at the path, in nautical
 // miles, and that stand's "id"; kNoStandDistanceNm and no name when the file
-// cannot be loaded or has no stand.
+// cannot be loaded or has no stand. The stands of a file are read once and
+// kept until its time or size changes (the closest-airport check asks every
+// few seconds while two airports lie close together). Any thread.
 double gf_nearestStandInParkFile(const std::filesystem::path& path, const LatLon& position, std::string& standName);
 
 // The same for the airport's own park file, wherever the park-file lookup

@@ -1,5 +1,6 @@
 #include "airports/park_file_sources.h"
 
+#include <chrono>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -35,10 +36,16 @@ constexpr std::string_view kTrailingBlanks = " \t\r\n\v\f";
 // The scratch copy of a server file while it is read into memory.
 constexpr std::string_view kScratchSuffix = ".server";
 
-// The server's answers of this run: the file it sent, or none for "no".
+// The server's answers of this run: the file it sent; or none, definite
+// (HTTP 404) or failed at a time.
+struct ServerAnswer {
+    std::optional<std::string> file;
+    bool notThere = false;
+    std::chrono::steady_clock::time_point failedAt;
+};
 struct ServerAnswers {
     std::mutex mutex;
-    std::map<std::string, std::optional<std::string>, std::less<>> files;  // guarded by mutex
+    std::map<std::string, ServerAnswer, std::less<>> files;  // guarded by mutex
 };
 ServerAnswers& lf_serverAnswers() {
     static ServerAnswers answers;
@@ -49,29 +56,41 @@ std::string lf_serverUrl(std::string_view name) { return gf_simDownloadsUrl() + 
 
 // Downloads the server's file into a scratch file of the current folder and
 // takes its bytes; the scratch file is removed.
-std::optional<std::string> lf_askServer(const std::string& name) {
+ServerAnswer lf_askServer(const std::string& name, std::chrono::steady_clock::time_point now) {
     const fs::path scratch = gf_serverScratchPath(name);
     TransferHandle handle;
-    if (!gf_downloadUrlToFile(handle, lf_serverUrl(name), scratch, true, {}, kMainLoopDownloadLimits))
-        return std::nullopt;
+    ServerAnswer answer;
+    answer.failedAt = now;
+    long status = 0;
+    if (!gf_downloadUrlToFile(handle, lf_serverUrl(name), scratch, true, {}, kMainLoopDownloadLimits, &status)) {
+        answer.notThere = status == kHttpNotFound;
+        return answer;
+    }
     std::ifstream in(scratch, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const bool read = !in.bad();
     in.close();
     gf_removeScratchFile(scratch);
-    if (!read) return std::nullopt;
-    return bytes;
+    if (read) answer.file = std::move(bytes);
+    return answer;
 }
 
-// The server's file of that name, asked once per run; none when it has none.
-std::optional<std::string> lf_serverFile(const std::string& name) {
+// The server's file of that name; none when it has none or the request
+// failed. A file and a "not there" are asked once per run, a failure again
+// after kServerRetryAfter.
+std::optional<std::string> lf_serverFile(const std::string& name,
+                                         std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
     ServerAnswers& answers = lf_serverAnswers();
     std::lock_guard lock(answers.mutex);
     const auto known = answers.files.find(name);
-    if (known != answers.files.end()) return known->second;
-    auto answer = lf_askServer(name);
-    answers.files.emplace(name, answer);
-    return answer;
+    if (known != answers.files.end()) {
+        const ServerAnswer& answer = known->second;
+        if (answer.file || answer.notThere || now - answer.failedAt < kServerRetryAfter) return answer.file;
+    }
+    ServerAnswer answer = lf_askServer(name, now);
+    auto file = answer.file;
+    answers.files.insert_or_assign(name, std::move(answer));
+    return file;
 }
 
 bool lf_exists(const fs::path& path) { return fs::exists(path); }
@@ -133,7 +152,13 @@ bool gf_parkFileAvailable(std::string_view code) {
     return lf_stockFileOnServer(code);
 }
 
-bool lf_stockFileOnServer(std::string_view code) { return lf_serverFile(gf_stockParkFileName(code)).has_value(); }
+bool lf_stockFileOnServer(std::string_view code) {
+    return lf_stockFileOnServer(code, std::chrono::steady_clock::now());
+}
+
+bool lf_stockFileOnServer(std::string_view code, std::chrono::steady_clock::time_point now) {
+    return lf_serverFile(gf_stockParkFileName(code), now).has_value();
+}
 
 std::string lf_downloadParkFile(const std::string& name, const fs::path& localPath) {
     const std::string failure = fmt::format("failed to download: '{}'", lf_serverUrl(name));

@@ -5,9 +5,12 @@
 // belongs to a park file. Names that begin with "airports" are local paths,
 // any other name is a path below the server's simulator folder.
 //
-// The server is asked about each file once per run: its answer, "no"
-// included, and the file it sent are kept until gf_forgetServerAnswers (the
-// start of a run). Server requests take the main loop's short limits.
+// The server is asked about each file once per run: the file it sent and a
+// definite "not there" (HTTP 404) are kept until gf_forgetServerAnswers (the
+// start of a run). Any other failure (no connection, a timeout, another
+// status) is asked again once kServerRetryAfter has passed. Server requests
+// take the main loop's short limits.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,8 +32,12 @@ std::string gf_stockParkFileName(std::string_view code);
 std::string gf_findParkFile(std::string_view code);
 // Whether the airport has a park file anywhere (the local files first).
 bool gf_parkFileAvailable(std::string_view code);
-// Whether the server has the airport's stock park file.
+// A failed request of a server file, other than "not there", is made again
+// after this long; meanwhile the failure stands.
+inline constexpr std::chrono::seconds kServerRetryAfter{60};
+// Whether the server has the airport's stock park file, as of now.
 bool lf_stockFileOnServer(std::string_view code);
+bool lf_stockFileOnServer(std::string_view code, std::chrono::steady_clock::time_point now);
 // The first line of a link file, without trailing white space, up to and
 // including its first ".xml"; false (name unchanged) when the file is
 // missing, empty, or its first line is 3 characters or fewer or holds no ".xml".

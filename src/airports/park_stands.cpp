@@ -58,16 +58,17 @@ ParkStand* gf_standById(uint32_t id) {
 // --- spawning, static parking and stand bookkeeping ---
 
 std::optional<uint32_t> StandService::recordStandOption(ParkStand& stand, const AircraftData& aircraft,
-                                                       const std::string& key, int64_t weekdayAndHalfHour) {
-    const auto id = gf_recordStandOption(stand.options, aircraft, kSoftOption, weekdayAndHalfHour, aircraft.callsign, key);
+                                                       const std::string& key, int64_t weekdayAndHalfHour,
+                                                       uint32_t kind) {
+    const auto id = gf_recordStandOption(stand.options, aircraft, kind, weekdayAndHalfHour, aircraft.callsign, key);
     if (id) gf_standOptionsChanged(stand);
     return id;
 }
 
 bool StandService::learnStandOption(ParkStand& stand, const AircraftData& aircraft, const std::string& key,
-                                    int64_t weekdayAndHalfHour, StandStay& stay) {
+                                    int64_t weekdayAndHalfHour, StandStay& stay, uint32_t kind) {
     const bool learned =
-        lf_learnStandOption(weekdayAndHalfHour, stand.options, stay.optionId, stay, aircraft, key, kSoftOption);
+        lf_learnStandOption(weekdayAndHalfHour, stand.options, stay.optionId, stay, aircraft, key, kind);
     gf_standOptionsChanged(stand);
     return learned;
 }

@@ -74,8 +74,10 @@ struct ParkStand {
     // Counted up by every change of the options (gf_standOptionsChanged): the
     // stand searches keep what they need of the options until it moves.
     uint32_t optionsVersion = 0;
-    // aircraft id -> its stay, for the aircraft recorded on the stand
+    // aircraft id -> its stay, for the aircraft recorded on the stand: soft
+    // options here, real ones (the aircraft was seen on the stand) in realStays
     std::map<uint32_t, StandStay> optionByAircraft;
+    std::map<uint32_t, StandStay> realStays;
 };
 
 // Every writer of a stand's options calls this once it changed them.
@@ -120,17 +122,19 @@ public:
     virtual std::string reservedStand() { return {}; }
     // The largest number of parked aircraft; below 1 the park limit is off.
     virtual int32_t maxParkedAircraft() { return 0; }
-    // Records a soft option of the aircraft (keyed by its registration or
-    // callsign) on the stand at the weekday and half hour: the id of the new
-    // option, none when nothing was added (gf_recordStandOption).
+    // Records an option of the kind (kRealOption, kSoftOption) of the aircraft
+    // (keyed by its registration or callsign) on the stand at the weekday and
+    // half hour: the id of the new option, none when nothing was added
+    // (gf_recordStandOption).
     virtual std::optional<uint32_t> recordStandOption(ParkStand& stand, const AircraftData& aircraft,
-                                                      const std::string& key, int64_t weekdayAndHalfHour);
+                                                      const std::string& key, int64_t weekdayAndHalfHour,
+                                                      uint32_t kind);
     // The learning step of an aircraft seen again on the stand on which it
-    // stays (lf_learnStandOption, kind soft); the stay is updated. False when
-    // the time since its stamp is outside the learning window: the caller then
-    // records a fresh option.
+    // stays (lf_learnStandOption, options of the kind); the stay is updated.
+    // False when the time since its stamp is outside the learning window: the
+    // caller then records a fresh option.
     virtual bool learnStandOption(ParkStand& stand, const AircraftData& aircraft, const std::string& key,
-                                  int64_t weekdayAndHalfHour, StandStay& stay);
+                                  int64_t weekdayAndHalfHour, StandStay& stay, uint32_t kind);
     // The coupled-callsign search around this time; sets workCallsign2.
     virtual void searchCoupledCallsign(AircraftData& aircraft);
 };

@@ -116,6 +116,16 @@ std::optional<FirstParkAirport> gf_firstParkAirportIfCurrent() {
     return FirstParkAirport{s.list.front().code, s.list.front().reservedStand};
 }
 
+std::optional<FirstParkAirport> gf_currentParkAirportEntry() {
+    std::lock_guard lock(parkAirportsMutex);
+    const auto& s = parkAirportsState;
+    if (s.current.code.empty()) return std::nullopt;
+    const auto entry = std::find_if(s.list.begin(), s.list.end(),
+                                    [&](const ParkAirport& a) { return a.code == s.current.code; });
+    if (entry == s.list.end()) return std::nullopt;
+    return FirstParkAirport{entry->code, entry->reservedStand};
+}
+
 bool gf_rememberUserStand(std::string_view stand) {
     std::lock_guard lock(parkAirportsMutex);
     auto& s = parkAirportsState;

@@ -16,6 +16,10 @@ struct FirstParkAirport {
     std::string reservedStand;
 };
 std::optional<FirstParkAirport> gf_firstParkAirportIfCurrent();
+// The entry of the current park airport wherever it stands in the list (a
+// re-read builds the list in the file's order); none when no park airport is
+// current or the list has no entry for it.
+std::optional<FirstParkAirport> gf_currentParkAirportEntry();
 
 // Writes the first park airport (code and reserved stand) into
 // my_park_airports.txt: its line is replaced, or a new line added, and the

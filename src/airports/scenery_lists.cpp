@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -47,11 +48,19 @@ std::optional<fs::path> lf_simListPath(std::string_view fileName) {
     return gf_simSettingsFolderBelow(*programData) / fileName;
 }
 
+// A missing list is reported once, as not found; a list that is there but
+// cannot be read is reported by the reader, with its cause.
 std::vector<std::string> lf_readListLines(const fs::path& path, bool& read) {
     std::vector<std::string> lines;
+    read = false;
+    std::error_code error;
+    if (fs::status(path, error).type() == fs::file_type::not_found) {
+        gf_logLine(gf_pathToUtf8(path) + " not found!");
+        return lines;
+    }
     lines.reserve(kSimListFileLineReserve);
     read = gf_readExtTextFileToStringVector(path, lines);
-    if (!read) gf_logLine(gf_pathToUtf8(path) + " not found!");
+    if (!read) gf_logLine(gf_pathToUtf8(path) + " could not be read");
     return lines;
 }
 

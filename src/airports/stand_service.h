@@ -2,7 +2,7 @@
 // The airports side's owner of the park airport's stands, as live traffic
 // asks for them: it owns the stand vector and answers from the stand options.
 // The recording and the learning step of the stays are the StandService's own
-// (gf_recordStandOption, lf_learnStandOption, kind soft). Worker thread only;
+// (gf_recordStandOption, lf_learnStandOption, of the kind asked). Worker thread only;
 // the SimClient thread asks for the nearest stand through the published
 // names and positions (airports/nearest_stand.h).
 #include <cstdint>

@@ -82,7 +82,9 @@ bool lf_setOptions(CURL* curl, const std::string& url, std::ofstream& out, char*
 }
 
 // Runs the transfer into out and closes it. Empty when it succeeded, else why not.
-std::string lf_transfer(CURL* curl, const std::string& url, std::ofstream& out, const DownloadLimits& limits) {
+// The answer's HTTP status goes to status (0 when none arrived).
+std::string lf_transfer(CURL* curl, const std::string& url, std::ofstream& out, const DownloadLimits& limits,
+                        long& status) {
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_reset(curl);
     const bool ready = lf_setOptions(curl, url, out, errorText, limits);
@@ -91,10 +93,10 @@ std::string lf_transfer(CURL* curl, const std::string& url, std::ofstream& out, 
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
     out.close();
+    status = 0;
     if (!ready) return "the transfer options were refused";
+    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
     if (result != CURLE_OK) return errorText[0] ? errorText : curl_easy_strerror(result);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != kHttpOk) return fmt::format("the server answered with status {}", status);
     if (out.fail()) return "the file could not be written";
     return {};
@@ -115,7 +117,10 @@ TransferHandle::~TransferHandle() {
 }
 
 bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const fs::path& target, bool binary,
-                          const DownloadCheck& check, const DownloadLimits& limits) {
+                          const DownloadCheck& check, const DownloadLimits& limits, long* httpStatus) {
+    long unasked = 0;
+    long& status = httpStatus ? *httpStatus : unasked;
+    status = 0;
     if (!handle) return false;
     fs::path temp;
     try {
@@ -127,7 +132,7 @@ bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const 
                 gf_logLine(fmt::format("Could not open output file: {}", gf_pathToUtf8(target)));
                 return false;
             }
-            failure = lf_transfer(static_cast<CURL*>(handle.get()), url, out, limits);
+            failure = lf_transfer(static_cast<CURL*>(handle.get()), url, out, limits, status);
         }
         if (failure.empty() && check && !check(temp)) failure = "the received file failed its check";
         if (!failure.empty()) {

@@ -72,9 +72,14 @@ using DownloadCheck = std::function<bool(const std::filesystem::path& received)>
 // temporary file cannot be written ("Could not open output file: {}"), the
 // transfer fails (logged with its cause) or anything throws ("Downloader
 // exception: '{}', {} => {}"). Never throws. The limits bound the connection
-// and a stall (a test's shorter seam values win).
+// and a stall (a test's shorter seam values win). httpStatus, when given,
+// receives the HTTP status of the server's answer, 0 when none arrived (no
+// connection, a broken handshake, a transfer cut short before the status).
 bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const std::filesystem::path& target,
-                          bool binary, const DownloadCheck& check = {}, const DownloadLimits& limits = {});
+                          bool binary, const DownloadCheck& check = {}, const DownloadLimits& limits = {},
+                          long* httpStatus = nullptr);
+// The server's definite "no such file".
+inline constexpr long kHttpNotFound = 404;
 
 // Downloads the base URL + fileName into target (binary) with a handle of its
 // own; logs "Downloaded '{}' to '{}'" or (marked) "Downloading '{}' failed !".

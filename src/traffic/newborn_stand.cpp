@@ -72,7 +72,7 @@ void lf_placeOnStand(LiveAc& ac, ParkStand& stand) {
     p.lon = stand.position.lon;
     p.track = stand.headingRad * kRadToDeg;
     const int64_t now = gf_weekdayAndHalfHour();
-    if (lt_addStandOption(stand.id, ac, now, false))
+    if (lt_addStandOption(stand.id, ac, now, false, kRealOption))
         lf_rateLimitById(ac.id, static_cast<uint32_t>(gf_halfHourOf(now)), true);
     gf_enforceMaxPark(1);
 }

@@ -228,17 +228,18 @@ void gf_removeParkedAircraft() {
 
 bool gf_checkReservedStand(bool checkStand, std::string& message) {
     if (!lf_readMyParkAirports()) return false;
-    const auto first = gf_firstParkAirportIfCurrent();
+    // The list is now in the file's order: the current airport's line may stand anywhere.
+    const auto entry = gf_currentParkAirportEntry();
     const std::string old = gf_userReservedStand();
-    if (checkStand && userDataValid.load() && !gf_staticParkingBusy() && first &&
-        mainWindow.userStandText.get().empty() && !first->reservedStand.empty() && first->reservedStand != old) {
-        message = fmt::format("reserved stand changed from '{}' to '{}'", old, first->reservedStand);
+    if (checkStand && userDataValid.load() && !gf_staticParkingBusy() && entry &&
+        mainWindow.userStandText.get().empty() && !entry->reservedStand.empty() && entry->reservedStand != old) {
+        message = fmt::format("reserved stand changed from '{}' to '{}'", old, entry->reservedStand);
         if (ParkStand* stand = gf_standByName(old); stand && !old.empty()) stand->excluded = false;
-        gf_setUserReservedStand(first->reservedStand);
-        mainWindow.reservedStandText.set(first->reservedStand);
+        gf_setUserReservedStand(entry->reservedStand);
+        mainWindow.reservedStandText.set(entry->reservedStand);
         gf_removeAircraftAtStand();
-        if (ParkStand* stand = gf_standByName(first->reservedStand)) stand->excluded = true;
-        mainWindow.reservedStandFound.store(gf_standByName(first->reservedStand) != nullptr);
+        if (ParkStand* stand = gf_standByName(entry->reservedStand)) stand->excluded = true;
+        mainWindow.reservedStandFound.store(gf_standByName(entry->reservedStand) != nullptr);
         gf_invalidateArea(WindowArea::Statistics);
     }
     if (message.empty()) message = "park airports and stands are okay";

@@ -140,7 +140,9 @@ void lf_arriveAtStand(LiveAc& ac) {
     setParkedConfiguration(ac);
     if (lf_logOn()) gf_logLine(fmt::format("{:8}: {:8} arrived at stand", gf_standNameById(ac.standId), ac.callsign));
     liveTraffic.duplicateCheckIds.push_back(ac.id);
-    if (!ac.airline.empty() && ac.standCargo == ac.cargo && lt_addStandOption(ac.standId, ac, slot, false)) {
+    // Seen parked on the stand: a real option.
+    if (!ac.airline.empty() && ac.standCargo == ac.cargo &&
+        lt_addStandOption(ac.standId, ac, slot, false, kRealOption)) {
         const int32_t halfHour = gf_halfHourOf(slot);
         if (halfHour >= 0 && halfHour < kHalfHours) lf_rateLimitById(ac.id, static_cast<uint32_t>(halfHour), true);
     }

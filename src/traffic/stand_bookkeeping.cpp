@@ -86,7 +86,8 @@ void lf_clearStandCargo(const LiveAc& ac) {
                            stand->name, gf_liveAcText(ac)));
 }
 
-bool lt_addStandOption(uint32_t standId, const LiveAc& ac, int64_t weekdayAndHalfHour, bool mapFlag) {
+bool lt_addStandOption(uint32_t standId, const LiveAc& ac, int64_t weekdayAndHalfHour, bool mapFlag,
+                       uint32_t kind) {
     const std::string& key = gf_standOptionKey(ac);
     if (key.empty()) return false;
     ParkStand* stand = gf_standById(standId);
@@ -96,36 +97,48 @@ bool lt_addStandOption(uint32_t standId, const LiveAc& ac, int64_t weekdayAndHal
         const uint64_t bit = gf_halfHourBit(halfHour);  // throws for a half hour outside the day
         gf_countStandUpdate();
         const auto weekday = static_cast<uint32_t>(gf_weekdayOf(weekdayAndHalfHour));
-        StandOption* soft = nullptr;
+        // The first option of the aircraft's key and of the kind asked learns
+        // this half hour. A soft guess never goes against a real option that
+        // lacks it. An aircraft seen on the stand never changes a real option
+        // the park file marks as scheduled: with the half hour it already has
+        // its option there, without it nothing is recorded.
+        StandOption* learned = nullptr;
         for (StandOption& o : stand->options) {
             if (o.optionId == 0 || o.weekday != weekday || o.key != key) continue;
-            if (o.kind == kRealOption && !(o.slots & bit)) return false;
-            if (o.kind == kSoftOption && !soft) soft = &o;
+            const bool holds = (o.slots & bit) != 0;
+            if (kind == kSoftOption) {
+                if (o.kind == kRealOption && !holds) return false;
+                if (o.kind == kSoftOption && !learned) learned = &o;
+            } else if (o.kind == kRealOption) {
+                if (o.scheduled != 0) return holds;
+                if (!learned) learned = &o;
+            }
         }
         StandService& service = gf_standService();
-        if (soft) {
-            if (soft->slots & bit) return true;
+        auto& stays = kind == kRealOption ? stand->realStays : stand->optionByAircraft;
+        if (learned) {
+            if (learned->slots & bit) return true;
             if (!mapFlag) {
-                soft->slots |= bit;
+                learned->slots |= bit;
                 gf_standOptionsChanged(*stand);
                 return true;
             }
-            const auto recorded = stand->optionByAircraft.find(ac.id);
-            if (recorded == stand->optionByAircraft.end())
-                return service.recordStandOption(*stand, ac, key, weekdayAndHalfHour).has_value();
+            const auto recorded = stays.find(ac.id);
+            if (recorded == stays.end())
+                return service.recordStandOption(*stand, ac, key, weekdayAndHalfHour, kind).has_value();
             // The stay's learning step takes the half hours since its stamp;
             // outside its window a fresh option is recorded.
             if (recorded->second.stamp == weekdayAndHalfHour) {
-                soft->slots |= bit;
+                learned->slots |= bit;
                 gf_standOptionsChanged(*stand);
-            } else if (!service.learnStandOption(*stand, ac, key, weekdayAndHalfHour, recorded->second))
-                service.recordStandOption(*stand, ac, key, weekdayAndHalfHour);
-            stand->optionByAircraft.erase(recorded);
+            } else if (!service.learnStandOption(*stand, ac, key, weekdayAndHalfHour, recorded->second, kind))
+                service.recordStandOption(*stand, ac, key, weekdayAndHalfHour, kind);
+            stays.erase(recorded);
             return true;
         }
-        const auto id = service.recordStandOption(*stand, ac, key, weekdayAndHalfHour);
+        const auto id = service.recordStandOption(*stand, ac, key, weekdayAndHalfHour, kind);
         if (!id) return false;
-        stand->optionByAircraft[ac.id] = StandStay{weekdayAndHalfHour, *id};
+        stays[ac.id] = StandStay{weekdayAndHalfHour, *id};
         return true;
     } catch (const std::exception& e) {
         gf_logLine(fmt::format("{}: hh_now: {}, {}", "lt_addStandOption", halfHour, e.what()));

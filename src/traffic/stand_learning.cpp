@@ -31,7 +31,7 @@ void lf_learnStandOnLeaving(LiveAc& ac, bool notFlying) {
 void lf_learnKnownStand(LiveAc& ac, int64_t slot, bool mapFlag) {
     StandService& service = gf_standService();
     if (ParkStand* known = service.standKnowing(ac, slot)) {
-        lt_addStandOption(known->id, ac, slot, mapFlag);
+        lt_addStandOption(known->id, ac, slot, mapFlag, kSoftOption);
         return;
     }
     const int32_t halfHour = gf_halfHourOf(slot);
@@ -39,7 +39,7 @@ void lf_learnKnownStand(LiveAc& ac, int64_t slot, bool mapFlag) {
     if (!lf_rateLimitById(ac.id, static_cast<uint32_t>(halfHour), false)) return;
     if (service.optionUsedAround(ac, slot)) return;
     ParkStand* chosen = service.chooseStand(slot, ac, true);
-    if (chosen && lt_addStandOption(chosen->id, ac, slot, mapFlag)) return;
+    if (chosen && lt_addStandOption(chosen->id, ac, slot, mapFlag, kSoftOption)) return;
     std::erase_if(liveTraffic.idSlots, [id = ac.id](const LiveTraffic::IdSlot& e) { return e.id == id; });
 }
 

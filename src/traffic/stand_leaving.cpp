@@ -44,7 +44,7 @@ void lf_resumeFromStand(LiveAc& ac) {
     }
     if (!ac.airline.empty() && ac.standCargo == ac.cargo) {
         const int64_t packed = gf_weekdayAndHalfHour();
-        if (lt_addStandOption(ac.standId, ac, packed, true)) {
+        if (lt_addStandOption(ac.standId, ac, packed, true, kRealOption)) {
             const auto slot = static_cast<uint32_t>(static_cast<uint64_t>(packed) >> 32);
             auto& slots = liveTraffic.idSlots;
             const auto it = std::find_if(slots.begin(), slots.end(), [&](const auto& e) { return e.id == ac.id; });

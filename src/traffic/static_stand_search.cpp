@@ -32,12 +32,15 @@ bool lf_kindPasses(uint32_t kind, uint32_t filter) {
     return (filter != kRealOptionsOnly && filter != kSoftOptionsOnly) || kind == filter;
 }
 
-// A static aircraft standing on a neighbour whose wings reach this stand.
+// A static aircraft standing on a neighbour whose wings reach this stand:
+// the first active one on each neighbour (one being removed stands no more).
 bool lf_neighbourTooClose(const ParkStand& stand, const std::string& type) {
     for (uint32_t key : stand.adjacent) {
         const auto ac = std::find_if(liveTraffic.staticAircraft.begin(), liveTraffic.staticAircraft.end(),
-                                     [key](const StaticAc& s) { return s.standId == key; });
-        if (ac == liveTraffic.staticAircraft.end() || ac->status != LiveAcStatus::active) continue;
+                                     [key](const StaticAc& s) {
+                                         return s.standId == key && s.status == LiveAcStatus::active;
+                                     });
+        if (ac == liveTraffic.staticAircraft.end()) continue;
         if (ac->halfWingspan + gf_getWingspan(type) > gf_distanceNm({ac->standLat, ac->standLon}, stand.position))
             return true;
     }
@@ -126,11 +129,22 @@ void lf_searchStands(int64_t slot, uint32_t kind, uint32_t offset, std::vector<S
             }
             if (ids.empty()) continue;
             lf_orderOptionIds(ids, stand);
-            const auto chosen = std::find_if(stand.options.begin(), stand.options.end(),
-                                             [&](const StandOption& o) { return o.optionId == ids.front(); });
-            // Its aircraft is elsewhere now: no candidate here in this pass,
-            // and the option stays, for the flight comes back.
-            if (lf_optionInUse(*chosen, out)) continue;
+            const auto optionOf = [&](uint32_t id) {
+                return std::find_if(stand.options.begin(), stand.options.end(),
+                                    [id](const StandOption& o) { return o.optionId == id; });
+            };
+            // An option whose aircraft is elsewhere now gives no candidate,
+            // and it stays, for the flight comes back. With RANDOM on the
+            // ordered first decides the pass; with it off the stand takes the
+            // first usable option whose aircraft is free.
+            auto chosen = optionOf(ids.front());
+            if (lf_optionInUse(*chosen, out)) {
+                if (RANDOM.value.load()) continue;
+                const auto free = std::find_if(ids.begin() + 1, ids.end(),
+                                               [&](uint32_t id) { return !lf_optionInUse(*optionOf(id), out); });
+                if (free == ids.end()) continue;
+                chosen = optionOf(*free);
+            }
             StaticCandidate c;
             c.standId = stand.id;
             c.halfHoursParked = offset;

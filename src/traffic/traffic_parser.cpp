@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -181,7 +182,7 @@ void TrafficReader::startCollecting() {
 std::unordered_set<std::string> TrafficReader::takeSeenCallsigns() {
     std::lock_guard lock(seenMutex_);
     collectCallsigns.store(false);
-    return std::move(seenCallsigns_);
+    return std::exchange(seenCallsigns_, {});
 }
 
 bool TrafficReader::seenCallsign(const std::string& callsign) {

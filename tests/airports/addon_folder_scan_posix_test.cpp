@@ -1,5 +1,5 @@
-// A folder walk that fails midway (a subfolder it may not open) ends the
-// walk with its message, and no task it started runs on after it returns.
+// A folder walk that meets a subfolder it may not open reports it, leaves it
+// out and goes on; no task it started runs on after it returns.
 #include "airports/addon_folder_scan.h"
 
 #include <sys/stat.h>
@@ -33,7 +33,7 @@ void writeAirport(const fs::path& path) {
     ASSERT_TRUE(bglw::writeBglFile(bglw::oneAirport(airport), path));
 }
 
-TEST(AddonFolderScanPosix, AWalkErrorEndsTheScanOfTheFolderWithNoTaskLeft) {
+TEST(AddonFolderScanPosix, AClosedSubfolderIsReportedAndSkippedAndTheWalkGoesOn) {
     const fs::path dir = test::freshDir();
     // Many files in the folder itself, so that tasks are running when the walk reaches the locked one.
     for (int i = 0; i < kFiles; ++i) writeAirport(dir / fmt::format("f{:02}.bgl", i));
@@ -59,13 +59,15 @@ TEST(AddonFolderScanPosix, AWalkErrorEndsTheScanOfTheFolderWithNoTaskLeft) {
         EXPECT_EQ(runningTasks.load(), 0);
     }
     chmod((dir / "locked").c_str(), 0755);
-    EXPECT_GE(started.load(), 1);
-    EXPECT_LT(started.load(), 2 * kFiles + 1);  // the file in the locked folder is never reached
+    EXPECT_EQ(started.load(), 2 * kFiles);  // every file but the one in the locked folder
     const std::vector<std::string> messages = gf_takeScanMessages();
     EXPECT_NE(std::find(messages.begin(), messages.end(),
-                        "===>  airports search in folder " + gf_pathToUtf8(dir) +
-                            " aborted because of iterator problem: Permission denied"),
+                        "===>  airports search skipped folder " + gf_pathToUtf8(dir / "locked") +
+                            ": Permission denied"),
               messages.end());
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.find("aborted") != std::string::npos; }),
+              0);
     gf_resetTaskLimit();
 }
 

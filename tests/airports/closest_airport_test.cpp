@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <map>
 
 #include <fmt/format.h>
@@ -132,6 +133,30 @@ TEST_F(ClosestAirportTest, NearestStandOfAParkFile) {
     test::writeFile("broken.xml", "<parkpositions><parkpos id=\"A1\"");
     EXPECT_EQ(gf_nearestStandInParkFile("broken.xml", kPoint, name), kNoStandDistanceNm);
     EXPECT_EQ(name, "");
+}
+
+TEST_F(ClosestAirportTest, AParkFileIsReadAgainOnlyWhenItChanged) {
+    const auto file = [](const char* stand) {
+        return fmt::format("<parkpositions><parkpos id=\"{}\" latitude=\"47.3\" longitude=\"8.405\"/></parkpositions>",
+                           stand);
+    };
+    test::writeFile("park.xml", file("B12"));
+    std::string name;
+    gf_nearestStandInParkFile("park.xml", kPoint, name);
+    EXPECT_EQ(name, "B12");
+    // The same time and size: what was read stands.
+    const auto written = fs::last_write_time("park.xml");
+    test::writeFile("park.xml", file("B13"));
+    fs::last_write_time("park.xml", written);
+    gf_nearestStandInParkFile("park.xml", kPoint, name);
+    EXPECT_EQ(name, "B12");
+    // A newer file is read again.
+    fs::last_write_time("park.xml", written + std::chrono::seconds(2));
+    gf_nearestStandInParkFile("park.xml", kPoint, name);
+    EXPECT_EQ(name, "B13");
+    test::writeFile("park.xml", file("B1"));  // another size
+    gf_nearestStandInParkFile("park.xml", kPoint, name);
+    EXPECT_EQ(name, "B1");
 }
 
 }  // namespace

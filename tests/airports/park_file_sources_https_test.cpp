@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -202,6 +203,27 @@ TEST_F(ParkFileSources, TheServerIsAskedOncePerRunAndItsFileIsKept) {
     gf_forgetServerAnswers();  // a new run
     EXPECT_TRUE(lf_stockFileOnServer("GONE"));
     EXPECT_FALSE(lf_stockFileOnServer("KEPT"));
+}
+
+TEST_F(ParkFileSources, ARefusedRequestIsMadeAgainAfterItsBoundWhileNotThereIsKept) {
+    using namespace std::chrono_literals;
+    const auto now = std::chrono::steady_clock::now();
+    DownloadSeam refused;
+    refused.baseUrl = "https://localhost:" + std::to_string(server.closedPort) + "/downloads/";
+    refused.caFile = server.caFile;
+    gf_setDownloadSeam(refused);
+    EXPECT_FALSE(lf_stockFileOnServer("BACK", now));
+
+    serverFolder = test::serveTestSimFolder(server);  // the server is back and has the file
+    serveStock("BACK", lf_stockFile(""));
+    EXPECT_FALSE(lf_stockFileOnServer("BACK", now + kServerRetryAfter - 1s)) << "the failure stands within its bound";
+    EXPECT_TRUE(lf_stockFileOnServer("BACK", now + kServerRetryAfter));
+    EXPECT_EQ(gf_findParkFile("BACK"), "archive/stock/BACK.xml");
+
+    // "Not there" is the server's own answer: kept for the run.
+    EXPECT_FALSE(lf_stockFileOnServer("LATE", now));
+    serveStock("LATE", lf_stockFile(""));
+    EXPECT_FALSE(lf_stockFileOnServer("LATE", now + 10 * kServerRetryAfter));
 }
 
 TEST_F(ParkFileSources, AStockFileIsDownloadedOnceForTheLookupAndTheReadAndWhatIsLearnedComesBack) {

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/paths.h"
 #include "support/files.h"
+#include "support/sim_link_fixture.h"
 
 namespace vorn {
 namespace {
@@ -145,8 +146,14 @@ TEST(SceneryLists, SceneryAddOnsXmlGivesItsPaths) {
     SceneryFolderList folders;
     lf_readSceneryAddOnsXmlFile(xml, folders);
     EXPECT_EQ(folders, (SceneryFolderList{"D:\\Addons\\FromXml\\scenery", "Scenery\\World"}));
-    lf_readSceneryAddOnsXmlFile(xml.parent_path() / "missing.xml", folders);
+    const test::LogMark log;
+    const fs::path missing = xml.parent_path() / "missing.xml";
+    lf_readSceneryAddOnsXmlFile(missing, folders);
     EXPECT_EQ(folders.size(), 2u);
+    // Reported once.
+    const std::string logged = log.text();
+    EXPECT_NE(logged.find(gf_pathToUtf8(missing) + " not found!"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("Cannot open file"), std::string::npos) << logged;
 }
 
 }  // namespace

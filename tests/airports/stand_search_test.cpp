@@ -239,13 +239,15 @@ TEST_F(StandSearch, TheNextChoiceSeesTheOptionsWrittenSinceTheLastOne) {
     } cases[] = {
         {"a recorded half hour takes the stand",
          {gate("G1"), gate("G2")},
-         [&](std::vector<ParkStand>& s) { ASSERT_TRUE(service.recordStandOption(s[0], ac, key, slot(1, 5))); },
+         [&](std::vector<ParkStand>& s) {
+             ASSERT_TRUE(service.recordStandOption(s[0], ac, key, slot(1, 5), kSoftOption));
+         },
          "G1", "G2"},
         {"a learning step of a stay extends its option in place",
          {gate("G1").option(optionOf(key, 1, {3}, 1, kSoftOption)), gate("G2")},
          [&](std::vector<ParkStand>& s) {
              StandStay stay{slot(1, 3), 1};
-             ASSERT_TRUE(service.learnStandOption(s[0], ac, key, slot(1, 5), stay));
+             ASSERT_TRUE(service.learnStandOption(s[0], ac, key, slot(1, 5), stay, kSoftOption));
              ASSERT_EQ(s[0].options.size(), 1u);
          },
          "G1", "G2"},

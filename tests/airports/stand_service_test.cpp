@@ -88,16 +88,16 @@ TEST_F(AirportStands, AStandKnowsTheKeyAtItsHalfHourAndRealOptionsAroundIt) {
 TEST_F(AirportStands, RecordingAndLearningAreSoftAndIdsGrow) {
     ParkStand& stand = (*service.stands())[2];
     const AircraftData ac = aircraft("HBJXC", "SWR8_");
-    const auto id = service.recordStandOption(stand, ac, "HBJXC", slot(5, 10));
+    const auto id = service.recordStandOption(stand, ac, "HBJXC", slot(5, 10), kSoftOption);
     ASSERT_EQ(id, 3u);
     const StandOption& recorded = stand.options.back();
     EXPECT_EQ(recorded.kind, kSoftOption);
     EXPECT_EQ(recorded.callsign, "SWR8");
     StandStay stay{slot(5, 10), *id};
-    EXPECT_TRUE(service.learnStandOption(stand, ac, "HBJXC", slot(5, 12), stay));
+    EXPECT_TRUE(service.learnStandOption(stand, ac, "HBJXC", slot(5, 12), stay, kSoftOption));
     EXPECT_EQ(stand.options.back().slots, test::halfHoursOf({10, 11, 12}));
     EXPECT_EQ(stay.stamp, slot(5, 12));
-    EXPECT_FALSE(service.learnStandOption(stand, ac, "HBJXC", slot(5, 20), stay));
+    EXPECT_FALSE(service.learnStandOption(stand, ac, "HBJXC", slot(5, 20), stay, kSoftOption));
 }
 
 }  // namespace

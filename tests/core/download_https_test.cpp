@@ -64,9 +64,9 @@ protected:
         return seam;
     }
 
-    bool download(const std::string& url, const DownloadCheck& check = {}) {
+    bool download(const std::string& url, const DownloadCheck& check = {}, long* httpStatus = nullptr) {
         TransferHandle handle;
-        return gf_downloadUrlToFile(handle, url, target, true, check);
+        return gf_downloadUrlToFile(handle, url, target, true, check, {}, httpStatus);
     }
     // The old file is byte-identical and nothing else is in its folder.
     void expectUntouched() {
@@ -85,7 +85,9 @@ protected:
 CurlGlobal* DownloadTest::curl = nullptr;
 
 TEST_F(DownloadTest, CompleteTransferReplacesTheFile) {
-    ASSERT_TRUE(download(folderUrl + "file.bin"));
+    long status = 0;
+    ASSERT_TRUE(download(folderUrl + "file.bin", {}, &status));
+    EXPECT_EQ(status, 200);
     EXPECT_EQ(readFile(target), kNewBytes);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
@@ -100,26 +102,32 @@ TEST_F(DownloadTest, CompleteTransferReplacesTheFile) {
 
 TEST_F(DownloadTest, FailedTransfersLeaveTheOldFile) {
     const std::string name = served.filename().string();
+    constexpr long kAnyStatus = -1;
     const struct {
         const char* what;
         std::string url;
+        long status;  // the HTTP status reported, 0 for none
     } cases[] = {
-        {"404", folderUrl + "missing.bin"},
-        {"500", server.origin + "/status/500"},
-        {"204 is not 200", server.origin + "/status/204"},
-        {"server down", "https://localhost:" + std::to_string(server.closedPort) + "/downloads/file.bin"},
-        {"redirect to a 404", server.origin + "/redirect/downloads/" + name + "/missing.bin"},
-        {"endless redirects", server.origin + "/loop"},
-        {"redirect to plain http", server.origin + "/redirect-http/downloads/" + name + "/file.bin"},
-        {"plain http", "http" + server.origin.substr(5) + "/downloads/" + name + "/file.bin"},
-        {"short body", server.origin + "/short/downloads/" + name + "/file.bin"},
-        {"server never answers", server.origin + "/hang/file.bin"},
-        {"handshake never happens", "https://localhost:" + std::to_string(server.stallPort) + "/file.bin"},
+        {"404", folderUrl + "missing.bin", 404},
+        {"500", server.origin + "/status/500", 500},
+        {"204 is not 200", server.origin + "/status/204", 204},
+        {"server down", "https://localhost:" + std::to_string(server.closedPort) + "/downloads/file.bin", 0},
+        {"redirect to a 404", server.origin + "/redirect/downloads/" + name + "/missing.bin", 404},
+        {"endless redirects", server.origin + "/loop", kAnyStatus},
+        {"redirect to plain http", server.origin + "/redirect-http/downloads/" + name + "/file.bin", kAnyStatus},
+        {"plain http", "http" + server.origin.substr(5) + "/downloads/" + name + "/file.bin", 0},
+        {"short body", server.origin + "/short/downloads/" + name + "/file.bin", kAnyStatus},
+        {"server never answers", server.origin + "/hang/file.bin", 0},
+        {"handshake never happens", "https://localhost:" + std::to_string(server.stallPort) + "/file.bin", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(download(c.url));
+        long status = kAnyStatus;
+        EXPECT_FALSE(download(c.url, {}, &status));
+        if (c.status != kAnyStatus) {
+            EXPECT_EQ(status, c.status);
+        }
         EXPECT_LT(std::chrono::steady_clock::now() - start, kSlowestFailure);
         expectUntouched();
     }

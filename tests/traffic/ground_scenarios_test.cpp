@@ -179,6 +179,7 @@ TEST_P(GroundScenario, AnArrivalTaxisIntoItsStandParksAndStaysUntilTheParkedTime
     // The stand was learned once.
     ASSERT_EQ(stand.options.size(), 1u);
     EXPECT_EQ(stand.options[0].key, "D-AI001");
+    EXPECT_EQ(stand.options[0].kind, kRealOption);
     // The reports stop: it stays parked.
     while (h->trafficLeft()) h->run(100);
     h->run(20000);

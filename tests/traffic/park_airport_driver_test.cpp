@@ -373,6 +373,15 @@ TEST_F(ParkAirportDriverTest, AReReadMovesTheReservedStand) {
     message.clear();
     EXPECT_TRUE(gf_checkReservedStand(true, message));
     EXPECT_EQ(message, "park airports and stands are okay");
+
+    // The current airport's line need not be the first one.
+    writeFile(myParkAirportsPath, "EHRD\nEHAM,S2\n");
+    message.clear();
+    EXPECT_TRUE(gf_checkReservedStand(true, message));
+    EXPECT_EQ(message, "reserved stand changed from 'S3' to 'S2'");
+    EXPECT_EQ(gf_userReservedStand(), "S2");
+    EXPECT_FALSE(gf_standByName("S3")->excluded);
+    EXPECT_TRUE(gf_standByName("S2")->excluded);
 }
 
 }  // namespace

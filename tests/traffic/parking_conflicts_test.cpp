@@ -305,6 +305,39 @@ TEST_P(Parking, ParkedTimeLimits) {
     EXPECT_EQ(kept.status, LiveAcStatus::active);
 }
 
+TEST_P(Parking, TheLongestParkedActiveLiveAircraftAreRemovedFirst) {
+    const int64_t now = gf_steadyNow();
+    const struct {
+        uint32_t id;
+        LiveAcStatus status;
+        LiveAcPhase phase;
+        int64_t minutes;
+    } aircraft[] = {
+        {41600, LiveAcStatus::active, LiveAcPhase::parked, 30},
+        {41601, LiveAcStatus::active, LiveAcPhase::parked, 120},
+        {41602, LiveAcStatus::active, LiveAcPhase::taxi, 500},             // not parked
+        {41603, LiveAcStatus::removingfromsim, LiveAcPhase::parked, 900},  // on its way out
+        {41604, LiveAcStatus::active, LiveAcPhase::parked, 60},
+        {41605, LiveAcStatus::active, LiveAcPhase::parked, 10},
+    };
+    for (const auto& a : aircraft)
+        lf_addLive(a.id, fmt::format("L{}", a.id), a.status, a.phase, 1).parkedSince =
+            now - a.minutes * kSteadyUnitsPerMinute;
+    const auto removed = [&] {
+        std::set<uint32_t> ids;
+        for (const auto& a : aircraft)
+            if (a.status == LiveAcStatus::active && lf_live(a.id).status == LiveAcStatus::removingfromsim)
+                ids.insert(a.id);
+        return ids;
+    };
+    gf_removeLongestParkedLive(2);
+    EXPECT_EQ(removed(), (std::set<uint32_t>{41601, 41604}));
+    // More than are parked: the others go, nothing else.
+    gf_removeLongestParkedLive(10);
+    EXPECT_EQ(removed(), (std::set<uint32_t>{41600, 41601, 41604, 41605}));
+    gf_removeLongestParkedLive(0);
+}
+
 TEST_P(Parking, ParkMaximumOfTen) {
     h.park->setMaxParked(10);
     const int64_t now = gf_steadyNow();
@@ -390,21 +423,21 @@ TEST_P(Parking, CargoAttributeAndStandOptions) {
     const int64_t mon10 = gf_packWeekdayAndHalfHour(1, 10);
     const int64_t mon11 = gf_packWeekdayAndHalfHour(1, 11);
     ac.registration = "NCARGO";
-    EXPECT_TRUE(lt_addStandOption(1, ac, mon10, false));
+    EXPECT_TRUE(lt_addStandOption(1, ac, mon10, false, kSoftOption));
     ASSERT_EQ(stand(1).options.size(), 1u);
     EXPECT_EQ(stand(1).options[0].key, "NCARGO");
     EXPECT_EQ(stand(1).options[0].slots, uint64_t{1} << 10);
     EXPECT_EQ(stand(1).optionByAircraft.count(41400), 1u);
-    EXPECT_TRUE(lt_addStandOption(1, ac, mon11, false));  // the soft option gets the half hour
+    EXPECT_TRUE(lt_addStandOption(1, ac, mon11, false, kSoftOption));  // the soft option gets the half hour
     EXPECT_EQ(stand(1).options[0].slots, (uint64_t{1} << 10) | (uint64_t{1} << 11));
     // A real option without the half hour: nothing recorded.
     stand(1).options[0].kind = kRealOption;
-    EXPECT_FALSE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 12), false));
+    EXPECT_FALSE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 12), false, kSoftOption));
     // No key, no stand, a half hour outside the day: nothing.
     LiveAc& nobody = lf_addLive(41401, "", LiveAcStatus::active, LiveAcPhase::parked, 2);
-    EXPECT_FALSE(lt_addStandOption(2, nobody, mon10, false));
-    EXPECT_FALSE(lt_addStandOption(99, ac, mon10, false));
-    EXPECT_FALSE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 48), false));
+    EXPECT_FALSE(lt_addStandOption(2, nobody, mon10, false, kSoftOption));
+    EXPECT_FALSE(lt_addStandOption(99, ac, mon10, false, kSoftOption));
+    EXPECT_FALSE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 48), false, kSoftOption));
 }
 
 TEST_P(Parking, AStayLearnsTheHalfHoursSinceItsStampElseAFreshOptionIsRecorded) {
@@ -416,20 +449,20 @@ TEST_P(Parking, AStayLearnsTheHalfHoursSinceItsStampElseAFreshOptionIsRecorded) 
         return bits;
     };
     // No option yet: one is recorded and the aircraft stays with it.
-    ASSERT_TRUE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 10), true));
+    ASSERT_TRUE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 10), true, kSoftOption));
     ASSERT_EQ(stand(1).options.size(), 1u);
     ASSERT_EQ(stand(1).optionByAircraft.count(41500), 1u);
     EXPECT_EQ(stand(1).optionByAircraft.at(41500).stamp, gf_packWeekdayAndHalfHour(1, 10));
     EXPECT_EQ(stand(1).optionByAircraft.at(41500).optionId, stand(1).options[0].optionId);
     // Three half hours later it leaves: the learning step fills them and the stay ends.
-    EXPECT_TRUE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 13), true));
+    EXPECT_TRUE(lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, 13), true, kSoftOption));
     ASSERT_EQ(stand(1).options.size(), 1u);
     EXPECT_EQ(stand(1).options[0].slots, halfHours(10, 13));
     EXPECT_EQ(stand(1).optionByAircraft.count(41500), 0u);
 
     // Beyond the learning window a fresh option takes the half hour.
-    ASSERT_TRUE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 10), true));
-    EXPECT_TRUE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 20), true));
+    ASSERT_TRUE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 10), true, kSoftOption));
+    EXPECT_TRUE(lt_addStandOption(2, ac, gf_packWeekdayAndHalfHour(1, 20), true, kSoftOption));
     ASSERT_EQ(stand(2).options.size(), 2u);
     EXPECT_EQ(stand(2).options[0].slots, halfHours(10, 10));
     EXPECT_EQ(stand(2).options[1].slots, halfHours(20, 20));
@@ -450,7 +483,8 @@ TEST_P(Parking, PanelStatisticsAreReadWhileTheWorkerWritesThem) {
     std::thread worker([&] {
         for (int i = 0; i < kWorkerRounds; ++i) {
             gf_countParkedLive(true);
-            lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, i % 48), false);  // the day's half hours
+            // the day's half hours
+            lt_addStandOption(1, ac, gf_packWeekdayAndHalfHour(1, i % 48), false, kSoftOption);
         }
         workerDone = true;
     });

@@ -1,11 +1,68 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/panel/panel_state.h"
+#include "core/panel/window_area.h"
 #include "support/sim_link_fixture.h"
 #include "traffic/udp_readers.h"
 
 namespace vorn {
 namespace {
+
+std::vector<WindowArea> gRepainted;
+void lf_recordRepaint(WindowArea area) noexcept { gRepainted.push_back(area); }
+
+// The main loop's check: a reader with no datagram since the last check shows
+// "no data", and "receiving" again at the first check after one arrived; each
+// reader on its own, and nothing while the link is down.
+TEST(ReadersAlive, ASilentReaderShowsNoDataUntilItsNextDatagram) {
+    gf_setInvalidateAreaHook(lf_recordRepaint);
+    gf_resetReadersForRestart();
+    const auto counts = [](uint32_t qnh, uint32_t traffic) {
+        qnhReader.datagramCount.store(qnh);
+        trafficReader.datagramCount.store(traffic);
+    };
+    const auto lights = [] {
+        return std::vector<int>{mainWindow.qnhReaderLight.load(), mainWindow.trafficReaderLight.load()};
+    };
+    const auto check = [] {
+        gRepainted.clear();
+        gf_checkReadersAlive();
+        return gRepainted.size();
+    };
+    counts(0, 0);
+    qnhReader.checkedCount.store(0);
+    trafficReader.checkedCount.store(0);
+    mainWindow.qnhReaderLight.store(kReaderDataArriving);
+    mainWindow.trafficReaderLight.store(kReaderDataArriving);
+
+    mainWindow.linkLight.store(false);
+    EXPECT_EQ(check(), 0u);
+    EXPECT_EQ(lights(), (std::vector<int>{kReaderDataArriving, kReaderDataArriving}));
+
+    mainWindow.linkLight.store(true);
+    counts(0, 5);  // only the Traffic Reader received
+    EXPECT_EQ(check(), 1u);
+    EXPECT_EQ(lights(), (std::vector<int>{kReaderNoData, kReaderDataArriving}));
+    EXPECT_EQ(trafficReader.checkedCount.load(), 5u);
+
+    counts(1, 5);  // now only the QNH Reader
+    EXPECT_EQ(check(), 2u);
+    EXPECT_EQ(lights(), (std::vector<int>{kReaderDataArriving, kReaderNoData}));
+
+    counts(2, 6);  // both: the QNH light was set by the check already, no repaint for it
+    EXPECT_EQ(check(), 1u);
+    EXPECT_EQ(lights(), (std::vector<int>{kReaderDataArriving, kReaderDataArriving}));
+    EXPECT_EQ(qnhReader.checkedCount.load(), 2u);
+    EXPECT_EQ(trafficReader.checkedCount.load(), 6u);
+
+    mainWindow.linkLight.store(false);
+    gf_setInvalidateAreaHook(nullptr);
+    gf_resetReadersForRestart();
+    trafficReader.datagramCount.store(0);
+    trafficReader.checkedCount.store(0);
+}
 
 TEST(QnhDecode, Table) {
     using Log = QnhVerdict::Log;

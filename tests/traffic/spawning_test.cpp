@@ -408,6 +408,7 @@ TEST_P(BornOnTheGround, OnAFreeStandParkedWithTheOccupiedMark) {
     EXPECT_DOUBLE_EQ(ac.path.front().track, 90.0);
     ASSERT_EQ(stand(2).options.size(), 1u);  // the stand option of this half hour
     EXPECT_EQ(stand(2).options[0].key, "DLH60");
+    EXPECT_EQ(stand(2).options[0].kind, kRealOption);  // seen standing there
 
     // A newborn parked aircraft does not rotate: created at the stand heading,
     // it keeps it after its activation.

@@ -124,6 +124,7 @@ TEST_F(Parking, WithinTwoMetresTheAircraftParksAndBeyondItTaxisOn) {
         liveTraffic.idSlots.clear();
         stand2().options.clear();
         stand2().optionByAircraft.clear();
+        stand2().realStays.clear();
         stand2().occupied = false;
         (void)takeEvents();
         LiveAc& ac = drivingIntoStand2(20001, metres);

@@ -58,7 +58,7 @@ TEST_F(StandBookkeeping, AHalfHourAddedToASoftOptionInPlaceTakesTheStandForTheNe
         // With the map flag the stay recorded at this half hour takes it.
         if (mapFlag) g1.optionByAircraft[ac.id] = StandStay{kAsked, 1};
         EXPECT_EQ(chosen(ac), "G1");
-        ASSERT_TRUE(lt_addStandOption(g1.id, ac, kAsked, mapFlag));
+        ASSERT_TRUE(lt_addStandOption(g1.id, ac, kAsked, mapFlag, kSoftOption));
         ASSERT_EQ(g1.options.size(), 1u) << "the option itself got the half hour";
         EXPECT_EQ(chosen(ac), "G2");
     }

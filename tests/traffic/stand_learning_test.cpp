@@ -1,6 +1,7 @@
 // Soft learning of stands from aircraft leaving the park airport, and the
 // livery respawn of a live aircraft.
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "support/ground_fixture.h"
 #include "traffic/incoming_traffic.h"
 #include "traffic/livery_respawn.h"
+#include "traffic/path_points.h"
+#include "traffic/stand_arrival.h"
 #include "traffic/stand_bookkeeping.h"
 #include "traffic/stand_learning.h"
 
@@ -35,6 +38,7 @@ void lf_clearOptions(std::vector<ParkStand>& stands) {
     for (ParkStand& s : stands) {
         s.options.clear();
         s.optionByAircraft.clear();
+        s.realStays.clear();
     }
 }
 
@@ -87,6 +91,53 @@ TEST_F(StandLearning, AKnownStandIsRecordedElseAChosenOneWithinTheRateLimit) {
     }
 }
 
+// An aircraft seen on its stand teaches a real option; a stand guessed for an
+// aircraft leaving the airport a soft one.
+TEST_F(StandLearning, WhatWasSeenOnTheStandIsRealAndWhatWasGuessedIsSoft) {
+    struct Case {
+        const char* what;
+        std::function<void(LiveAc&, ParkStand&)> learn;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {"arrival at the stand",
+         [](LiveAc& ac, ParkStand& s) {
+             ac.setPhase(LiveAcPhase::parking);
+             ac.standId = s.id;
+             ac.standLat = s.position.lat;
+             ac.standLon = s.position.lon;
+             lf_arriveAtStand(ac);
+         },
+         kRealOption},
+        {"departure from its stand",
+         [](LiveAc& ac, ParkStand& s) {
+             ac.setPhase(LiveAcPhase::parked);
+             ac.standId = s.id;
+             lf_resumeFromStand(ac);
+         },
+         kRealOption},
+        {"a stand chosen for it on leaving",
+         [this](LiveAc& ac, ParkStand& s) {
+             stands->chosen = &s;
+             lf_learnKnownStand(ac, gf_weekdayAndHalfHour(), true);
+         },
+         kSoftOption},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        liveTraffic.liveAircraft.clear();
+        liveTraffic.idSlots.clear();
+        lf_clearOptions(stands->stands_);
+        ParkStand& s = stands->stands_[1];
+        s.occupied = false;
+        c.learn(addAircraft(20003, s.position), s);
+        ASSERT_EQ(s.options.size(), 1u);
+        EXPECT_EQ(s.options[0].kind, c.kind);
+        EXPECT_EQ(s.options[0].key, "HB-3");
+    }
+    lf_clearOptions(stands->stands_);
+}
+
 std::vector<WindowArea> gRepainted;
 void lf_recordRepaint(WindowArea area) noexcept { gRepainted.push_back(area); }
 
@@ -100,7 +151,8 @@ TEST_F(StandLearning, EveryRecordingCountsAnUpdateThatThePanelShows) {
     LiveAc& ac = addAircraft(20002, kOrigin);
     ac.registration = "N899DN";
     for (int32_t halfHour : {20, 21}) {
-        ASSERT_TRUE(lt_addStandOption(stands->stands_[0].id, ac, gf_packWeekdayAndHalfHour(3, halfHour), false));
+        ASSERT_TRUE(
+            lt_addStandOption(stands->stands_[0].id, ac, gf_packWeekdayAndHalfHour(3, halfHour), false, kSoftOption));
         EXPECT_EQ(mainWindow.updatesCount.load(), static_cast<int>(standLearnedUpdates.load()));
     }
     EXPECT_EQ(mainWindow.updatesCount.load(), 2);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "airports/stand_service.h"
 #include "core/panel/panel_state.h"
@@ -169,6 +171,60 @@ TEST_F(StaticCalculation, AStandNextToAStaticAircraftOrAMarkedStandGetsNoCandida
     std::vector<std::string> found;
     for (const auto& o : out) found.push_back(o.callsign1);
     EXPECT_EQ(found, (std::vector<std::string>{"BBB1", "CCC1"}));
+}
+
+TEST_F(StaticCalculation, OnlyTheFirstActiveStaticAircraftOfANeighbourReachesTheStand) {
+    const struct {
+        const char* what;
+        std::vector<LiveAcStatus> onB;  // the static records on B, in order
+        bool aGetsOne;
+    } cases[] = {
+        {"one being removed, then one standing", {LiveAcStatus::removingfromsim, LiveAcStatus::active}, false},
+        {"only one being removed", {LiveAcStatus::removingfromsim}, true},
+        {"none", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParkStand a = stand("A", 0, {option("AAA1", 1, {2}, 1)});
+        ParkStand b = stand("B", 0);
+        b.position = StandBuilder("", 0).at(kOrigin, 15, 0).build().position;  // within a static aircraft's half span
+        a.adjacent = {2};
+        b.adjacent = {1};
+        service.setStands({a, b});
+        liveTraffic.staticAircraft.clear();
+        for (const LiveAcStatus status : c.onB) addStatic(2, "ONB", slot(1, 1)).status = status;
+        std::vector<StaticCandidate> out;
+        lf_searchStands(slot(1, 2), kRealOptionsOnly, 0, out);
+        EXPECT_EQ(out.size(), c.aGetsOne ? 1u : 0u);
+    }
+}
+
+TEST_F(StaticCalculation, WithRandomOffAStandTakesItsFirstUsableOptionWhoseAircraftIsFree) {
+    const struct {
+        const char* what;
+        std::unordered_set<std::string> live;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"the first one free", {}, {"SWR1"}},
+        {"the first one airborne", {"SWR1"}, {"SWR2"}},
+        {"the first two airborne", {"SWR1", "SWR2_"}, {"SWR3"}},
+        {"all airborne", {"SWR1", "SWR2", "SWR3"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.setStands({stand("A", 0,
+                                 {option("SWR1", 1, {10}, 1), option("OTHER", 1, {11}, 2), option("SWR2", 1, {10}, 3),
+                                  option("SWR3", 1, {10}, 4)})});
+        liveCallsigns = c.live;
+        std::vector<StaticCandidate> out;
+        lf_searchStands(slot(1, 10), kRealOptionsOnly, 0, out);
+        std::vector<std::string> found;
+        for (const auto& o : out) found.push_back(o.callsign1);
+        EXPECT_EQ(found, c.found);
+        std::vector<uint32_t> ids;
+        for (const StandOption& o : (*service.stands())[0].options) ids.push_back(o.optionId);
+        EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 3, 4})) << "no option is freed";
+    }
 }
 
 TEST_F(StaticCalculation, AnOptionWhoseAircraftIsElsewhereIsSkippedAndKeepsItsId) {
