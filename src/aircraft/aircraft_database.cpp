@@ -17,6 +17,7 @@
 #include "core/stream_decrypt.h"
 #include "core/text_split.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 #include "core/xml_document.h"
 
 namespace vorn {
@@ -46,7 +47,6 @@ std::unordered_set<std::string_view, Fnv1aHash, std::equal_to<>> dbaseShortRegco
 
 namespace {
 
-constexpr int32_t kUnreadableXmlCode = 60;
 constexpr std::size_t kSimilarGroupsReserve = 64;
 constexpr std::size_t kPublisherGroupsReserve = 640;
 constexpr std::size_t kThirdPartyReserve = 200;
@@ -263,7 +263,7 @@ bool gf_readDbase() {
     pugi::xml_document document;
     const pugi::xml_parse_result result = document.load_file(dbaseXmlPath.c_str());
     if (!result)
-        throw UserErrorException(kUnreadableXmlCode, fmt::format("'{}' not read because of {}",
+        throw UserErrorException(kUserErrorDatabaseUnreadable, fmt::format("'{}' not read because of {}",
                                                                  gf_pathToUtf8(dbaseXmlPath), result.description()));
     lf_readDbaseDocument(document);
     return true;

@@ -26,6 +26,7 @@
 #include "core/settings.h"
 #include "core/text_file.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 #include "core/xml_meta.h"
 
 namespace vorn {
@@ -33,10 +34,6 @@ namespace vorn {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int32_t kNoLfolderError = 48;
-constexpr int32_t kNothingFoundAutomaticError = 43;
-constexpr int32_t kNothingFoundManualError = 53;
 
 // AirlineModelConversions.txt of the current scan; worker thread only.
 std::vector<std::string> airlineModelConversions;
@@ -226,15 +223,16 @@ bool lf_runLiveriesScan(const LiveryFoldersScan& scanFolders) {
 
     const LiveryFolderList folders = lf_buildLiveryFolderList();
     if (!automatic && folders.empty())
-        throw UserErrorException(kNoLfolderError, "Set lfolder parameter(-s) to your liveries first, see Manual 5.1 "
-                                                  "(or check Liveries automatic)");
+        throw UserErrorException(kUserErrorNoLfolder,
+                                 "Set lfolder parameter(-s) to your liveries first, see Manual 5.1 "
+                                 "(or check Liveries automatic)");
     switch (scanFolders(folders)) {
     case LiveriesScanOutcome::NoneFound:
         if (automatic)
-            throw UserErrorException(kNothingFoundAutomaticError,
+            throw UserErrorException(kUserErrorNoLiveriesAutomatic,
                                      "Automatic scan has not found any liveries, switch off automatic and set lfolder "
                                      "parameter(-s), Manual 5.1");
-        throw UserErrorException(kNothingFoundManualError, "no liveries found");
+        throw UserErrorException(kUserErrorNoLiveriesManual, "no liveries found");
     case LiveriesScanOutcome::Stopped:
         return false;
     case LiveriesScanOutcome::Found:

@@ -11,6 +11,7 @@
 #include "core/run_flags.h"
 #include "core/settings.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 
 namespace vorn {
 
@@ -22,7 +23,6 @@ std::array<uint32_t, kMatchSteps> matchStepCounts{};
 
 namespace {
 
-constexpr int32_t kTooManyUncreatableCode = 81;
 constexpr std::string_view kSimName = "P3D";
 // Room for the summary's lines.
 constexpr size_t kSummaryLineCapacity = 256;
@@ -67,7 +67,7 @@ void gf_liveryCouldNotBeCreated(const AircraftData& aircraft) {
     if (uncreatableTitles.size() >= kMaxUncreatableTitles) {
         const std::string message = fmt::format("There are too many liveries that could not be created by {}!", kSimName);
         gf_logLine(fmt::format("\n{}Error 81, {}\n", "===> ", message));
-        throw UserErrorException(kTooManyUncreatableCode, fmt::format("{}, see Log.txt", message));
+        throw UserErrorException(kUserErrorTooManyUncreatable, fmt::format("{}, see Log.txt", message));
     }
 }
 

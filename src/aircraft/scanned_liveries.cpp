@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/paths.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 #include "core/xml_document.h"
 #include "core/xml_meta.h"
 
@@ -17,12 +18,6 @@ namespace vorn {
 std::vector<LiveryData> scannedLiveries;
 
 namespace {
-
-constexpr int32_t kFileNotLoadedCode = 51;
-constexpr int32_t kNoLiveriesSectionCode = 52;
-constexpr int32_t kMissingAttributeCode = 999;
-constexpr int32_t kNoLiveryCode = 533;
-constexpr int32_t kNotSavedCode = 54;
 
 constexpr const char* kLiveriesElement = "liveries";
 constexpr const char* kLiveryElement = "liv";
@@ -36,7 +31,7 @@ constexpr const char* kAtcIdAttribute = "atcid";
 std::string lf_requiredAttribute(const pugi::xml_node& livery, const char* name) {
     const pugi::xml_attribute attribute = livery.attribute(name);
     if (!attribute)
-        throw UserErrorException(kMissingAttributeCode,
+        throw UserErrorException(kUserErrorScannedLiveriesAttribute,
                                  fmt::format("Missing required attribute '{}' in <{}>", name, livery.name()));
     return attribute.value();
 }
@@ -60,7 +55,7 @@ void gf_writeScannedLiveries() {
     const std::string pathText = gf_pathToUtf8(liveriesScannedPath);
     std::string failure;
     if (!gf_saveXmlDocument(document, liveriesScannedPath, &failure))
-        throw UserErrorException(kNotSavedCode,
+        throw UserErrorException(kUserErrorScannedLiveriesNotSaved,
                                  fmt::format("Scanned liveries not saved to {}: {}", pathText, failure));
     gf_log("{} liveries in {}", scannedLiveries.size(), pathText);
 }
@@ -70,14 +65,14 @@ void gf_readScannedLiveries() {
     const std::string pathText = gf_pathToUtf8(liveriesScannedPath);
     pugi::xml_document document;
     if (!document.load_file(liveriesScannedPath.c_str()))
-        throw UserErrorException(kFileNotLoadedCode, fmt::format("File {} not found", pathText));
+        throw UserErrorException(kUserErrorScannedLiveriesNotLoaded, fmt::format("File {} not found", pathText));
 
     for (MetaEntry* entry : std::array{&metaAuthor, &metaDate, &metaVersion})
         if (!gf_readMetaInfo(document, *entry)) break;
 
     const pugi::xml_node liveries = document.child(kLiveriesElement);
     if (!liveries)
-        throw UserErrorException(kNoLiveriesSectionCode,
+        throw UserErrorException(kUserErrorScannedLiveriesNoSection,
                                  fmt::format("{} does not contain a <{}> section", pathText, kLiveriesElement));
 
     for (const pugi::xml_node liv : liveries.children(kLiveryElement)) {
@@ -89,7 +84,8 @@ void gf_readScannedLiveries() {
         livery.cargo = liv.attribute(kCargoAttribute).as_bool();
         scannedLiveries.push_back(std::move(livery));
     }
-    if (scannedLiveries.empty()) throw UserErrorException(kNoLiveryCode, pathText + " does not contain liveries");
+    if (scannedLiveries.empty())
+        throw UserErrorException(kUserErrorScannedLiveriesEmpty, pathText + " does not contain liveries");
 
     gf_sortLiveries(scannedLiveries);
     gf_log("{} liveries read from {}", scannedLiveries.size(), pathText);

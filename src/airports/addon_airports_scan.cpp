@@ -20,6 +20,7 @@
 #include "core/settings.h"
 #include "core/text_file.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 #include "core/xml_meta.h"
 
 namespace vorn {
@@ -28,8 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kNoAfolderCode = 49;
-constexpr int32_t kStockAfolderCode = 42;
 constexpr size_t kFolderListReserve = 10;
 
 std::mutex stockPathMutex;
@@ -58,7 +57,8 @@ std::vector<std::string> lf_collectFolders() {
     }
     folders = lf_readAfolders();
     if (folders.empty())
-        throw UserErrorException(kNoAfolderCode, "Set afolder parameter(-s) to your add-on airports first, see Manual 6.1");
+        throw UserErrorException(kUserErrorNoAfolder,
+                                 "Set afolder parameter(-s) to your add-on airports first, see Manual 6.1");
     return folders;
 }
 
@@ -102,7 +102,7 @@ std::vector<std::string> lf_readAfolders() {
         std::string value = setting.value();
         if (value.empty()) continue;
         if (gf_containsStockAirportsPath(value))
-            throw UserErrorException(kStockAfolderCode,
+            throw UserErrorException(kUserErrorStockAfolder,
                                      fmt::format("parameter {} points to stock airports instead of add-on airports!",
                                                  setting.name));
         folders.push_back(std::move(value));

@@ -15,6 +15,7 @@
 #include "core/panel/panel_requests.h"
 #include "core/paths.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 
 namespace vorn {
 
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kAirportsListErrorCode = 88;
 // Nautical miles per degree of latitude on the program's sphere.
 constexpr double kNmPerDegree = 60.0;
 // Rounding room of the latitude test before the exact distance (nautical miles).
@@ -60,10 +60,10 @@ void AirportsList::read(const fs::path& path) {
     pugi::xml_document document;
     const pugi::xml_parse_result loaded = document.load_file(path.c_str());
     if (!loaded)
-        throw UserErrorException(kAirportsListErrorCode,
+        throw UserErrorException(kUserErrorAirportsList,
                                  fmt::format("{} not loaded: {}", pathText, loaded.description()));
     const pugi::xml_node root = document.child("airports");
-    if (!root) throw UserErrorException(kAirportsListErrorCode, "Missing <airports> root in: " + pathText);
+    if (!root) throw UserErrorException(kUserErrorAirportsList, "Missing <airports> root in: " + pathText);
 
     std::vector<AirportRecord> records;
     records.reserve(kAirportsReserve);

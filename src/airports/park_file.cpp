@@ -15,6 +15,7 @@
 #include "core/xml_document.h"
 #include "core/xml_meta.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 
 namespace vorn {
 
@@ -29,7 +30,6 @@ namespace {
 
 constexpr size_t kReservedOptions = 256;
 constexpr size_t kReservedStandIds = 512;
-constexpr int32_t kRepeatedStandCode = 94;
 constexpr double kNeighbourDistanceFactor = 1.1;
 constexpr int32_t kGoodQuality = 45;
 // Positions closer to 0 than this are written exactly: the readers test
@@ -247,7 +247,8 @@ void lf_readParkpositions(const pugi::xml_document& document, uint32_t scheduled
     for (const pugi::xml_node parkpos : positions.children("parkpos")) {
         std::string id = parkpos.attribute("id").as_string();
         if (!ids.insert(id).second)
-            throw UserErrorException(kRepeatedStandCode, fmt::format("Parking position {} appears more than once?", id));
+            throw UserErrorException(kUserErrorRepeatedStand,
+                                     fmt::format("Parking position {} appears more than once?", id));
         lf_readParkpos(parkpos, id, scheduled, stands, file);
     }
 }

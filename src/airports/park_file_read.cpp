@@ -18,6 +18,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 
 namespace vorn {
 
@@ -27,7 +28,6 @@ namespace {
 
 constexpr std::string_view kFunction = "gf_readApf";
 constexpr std::string_view kLocalPrefix = "airports";
-constexpr int32_t kMissingParameterCode = 65;
 
 void lf_logValue(std::string_view name, std::string_view value) {
     gf_logIndented(fmt::format("{:24}: {}", name, value));
@@ -100,7 +100,7 @@ std::string gf_readApf(std::string_view code, const std::string& name, ParkFileI
         rtTrafficWeek = lf_apfIntParameter(document, "RT_traffic_week").value_or(0);
         info.publisher = lf_apfStringParameter(document, "publisher").value_or(std::string());
         const std::optional<int32_t> altitude = lf_apfIntParameter(document, "altitude");
-        if (!altitude) throw UserErrorException(kMissingParameterCode, "Parameter altitude not found");
+        if (!altitude) throw UserErrorException(kUserErrorParkFileNoAltitude, "Parameter altitude not found");
         info.altitude = *altitude;
         info.airportName = lf_apfStringParameter(document, "airport_name").value_or(std::string());
 

@@ -26,7 +26,7 @@ bool lf_anyFolderSettingSet() {
 [[noreturn]] void lf_throwNoInstallPath() {
     ALL_INSTALL_PATH.assign({});
     ALL_INSTALL_PATH.refresh();
-    throw InstallPathError(kNoInstallPathCode, kNoInstallPathText);
+    throw InstallPathError(kUserErrorNoInstallPath, kNoInstallPathText);
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ SimInstallation gf_installedSimulators() {
 void lf_detectSimulator(const SimInstallation& installation) {
     const int both = 6 + 5;
     const int found = (installation.v6Installed ? 6 : 0) + (installation.v5Installed ? 5 : 0);
-    if (found == both) throw InstallPathError(kSeveralSimulatorsCode, kSeveralSimulatorsText);
+    if (found == both) throw InstallPathError(kUserErrorSeveralSimulators, kSeveralSimulatorsText);
     if (found == 0) {
         gf_setStatusLine("P3D not detected?", true);
         if (lf_anyFolderSettingSet()) return;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/user_error.h"
+#include "core/user_errors.h"
 
 namespace vorn {
 
@@ -25,8 +26,6 @@ class InstallPathError : public UserErrorException {
 public:
     using UserErrorException::UserErrorException;
 };
-inline constexpr int32_t kNoInstallPathCode = 151;
-inline constexpr int32_t kSeveralSimulatorsCode = 153;
 
 // Sets ALL_INSTALL_PATH and SIM_INSTALL_PATH (saved) from the one installed
 // simulator. Throws InstallPathError 153 when both versions are installed, and

@@ -23,6 +23,7 @@
 #include "core/settings_migration.h"
 #include "core/time_text.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 #include "traffic/realtraffic_detection.h"
 
 namespace vorn {
@@ -59,7 +60,7 @@ std::string lf_formatWithProductName(std::string_view format) {
 void lf_checkProgramFolder() {
     // status throws for any failure but "not found".
     if (!fs::is_directory(fs::status(docsFolder)))
-        throw UserErrorException(kWrongFolderCode, lf_formatWithProductName("{} must be run from the {} folder!"));
+        throw UserErrorException(kUserErrorWrongFolder, lf_formatWithProductName("{} must be run from the {} folder!"));
 }
 
 void lf_prepareDataFolders() {

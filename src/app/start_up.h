@@ -8,9 +8,6 @@
 
 namespace vorn {
 
-// The code of the error that the program was not started from its folder.
-inline constexpr int32_t kWrongFolderCode = 41;
-
 // A format with two "{}", both filled with the program id.
 std::string lf_formatWithProductName(std::string_view format);
 

@@ -6,14 +6,13 @@
 
 #include "core/paths.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 
 namespace vorn {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int32_t kClearFolderErrorCode = 5;
 
 // Whether the folder is the current folder or one that holds it.
 bool lf_holdsCurrentFolder(const fs::path& folder) {
@@ -42,7 +41,7 @@ std::optional<std::string> gf_clearFolderRefusal(const fs::path& folder) {
 
 void gf_clearFolder(const fs::path& folder) {
     if (const std::optional<std::string> refusal = gf_clearFolderRefusal(folder))
-        throw UserErrorException(kClearFolderErrorCode,
+        throw UserErrorException(kUserErrorClearFolder,
                                  fmt::format("Will not empty '{}': {}", gf_pathToUtf8(folder), *refusal));
     std::error_code ec;
     const fs::file_status status = fs::status(folder, ec);
@@ -60,7 +59,7 @@ void gf_clearFolder(const fs::path& folder) {
         }
         for (const fs::path& entry : entries) gf_removeTreeNoFollow(entry);
     } catch (const fs::filesystem_error& e) {
-        throw UserErrorException(kClearFolderErrorCode, e.what());
+        throw UserErrorException(kUserErrorClearFolder, e.what());
     }
 }
 

@@ -7,12 +7,12 @@
 
 #include "core/settings.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 
 namespace vorn {
 
 namespace {
 
-constexpr int32_t kSimVersionError = 77;
 constexpr int32_t kLowestSimVersion = 5;
 
 struct VersionMark {
@@ -30,7 +30,7 @@ std::string gf_getSimVersion() {
     const int32_t configured = P3D_VERSION.value.load();
     if (configured >= kLowestSimVersion) return std::to_string(configured);
     throw UserErrorException(
-        kSimVersionError,
+        kUserErrorSimVersionUnknown,
         fmt::format("P3D install path does not contain v5 or v6. Use hidden parameter {}, set it to 5 or 6.",
                     P3D_VERSION.name));
 }

@@ -9,14 +9,13 @@
 #include "core/paths.h"
 #include "core/text_split.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 
 namespace vorn {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int32_t kEmptyStringSetCode = 61;
 
 class StringWriter : public pugi::xml_writer {
 public:
@@ -74,7 +73,7 @@ void gf_readXmlStringSet(const pugi::xml_node& node, std::string_view section, s
             strings.insert(std::move(field));
     }
     if (strings.empty())
-        throw UserErrorException(kEmptyStringSetCode,
+        throw UserErrorException(kUserErrorDatabaseEmptyList,
                                  fmt::format("In XML file section [{}], element [{}], attribute [{}] is empty.",
                                              section, element, attribute));
 }

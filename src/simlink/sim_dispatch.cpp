@@ -23,6 +23,7 @@
 #include "core/settings.h"
 #include "core/traffic_time.h"
 #include "core/user_error.h"
+#include "core/user_errors.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_state.h"
@@ -94,7 +95,7 @@ void lf_onOpen(const RecvOpen& open) {
         if (std::isalnum(byte) || std::isspace(byte)) kept += c;
     }
     if (kept == "KittyHawk" || kept == "SunRise")
-        throw UserErrorException(78, kept + ", (MSFS) not being P3D connects ... ?");
+        throw UserErrorException(kUserErrorWrongSimulator, kept + ", (MSFS) not being P3D connects ... ?");
 
     const std::string simName = fmt::format("{} ({}.{}.{}.{})", kept, open.versionMajor, open.versionMinor,
                                             open.buildMajor, open.buildMinor);
@@ -109,7 +110,8 @@ void lf_onOpen(const RecvOpen& open) {
                     (lf_contains(folder, "v6") || lf_contains(folder, "V6") || simMajorVersion == 6);
     if (!v5 && !v6) {
         ALL_INSTALL_PATH.enable(true);
-        throw UserErrorException(78, fmt::format("wrong P3D version '{}' connects ... ?)", simName));
+        throw UserErrorException(kUserErrorWrongSimulator,
+                                 fmt::format("wrong P3D version '{}' connects ... ?)", simName));
     }
     gf_clearStatusLine();
 }
@@ -122,7 +124,9 @@ void lf_onException(const RecvException& e) {
             if (latestUserData.positionKnown() && !gf_isStopping())
                 gf_logMarked("SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID");
             break;
-        case 5: throw UserErrorException(95, fmt::format("SimConnect Version Mismatch, dwIndex: {}", e.index));
+        case 5:
+            throw UserErrorException(kUserErrorSimConnectVersion,
+                                     fmt::format("SimConnect Version Mismatch, dwIndex: {}", e.index));
         case 11: gf_setStatusLine("SimConnect: too many objects (max 1000)", true); break;
         case 19: gf_logLine("SIMCONNECT_EXCEPTION_INVALID_DATA_SIZE"); break;
         case 22: {
@@ -199,7 +203,8 @@ void lf_setWingspanKnown(bool known) {
 
 void lf_onUserAcModelChecked(std::string model) {
     if (model.empty())
-        throw UserErrorException(71, "atc_model= in [General] section of your aircraft.cfg is empty or missing");
+        throw UserErrorException(kUserErrorNoAtcModel,
+                                 "atc_model= in [General] section of your aircraft.cfg is empty or missing");
     gf_logIndented("model raw: " + model);
     std::string text = "SimConnect: User aircraft model: " + model;
     if (lf_contains(model, "camerapod") || lf_contains(model, "Crew Vessel")) {
@@ -247,7 +252,8 @@ void lf_onUserAcModel(const RecvSimObjectData& d) {
     } catch (const UserErrorException&) {
         throw;
     } catch (...) {
-        throw UserErrorException(73, "It looks like you have not selected an aircraft as user vehicle");
+        throw UserErrorException(kUserErrorNoUserAircraft,
+                                 "It looks like you have not selected an aircraft as user vehicle");
     }
 }
 
