@@ -294,12 +294,16 @@ void gf_numberStandsAndLinkNeighbours(std::vector<ParkStand>& stands) {
                     for (const uint32_t j : found->second) {
                         const ParkStand& b = stands[j];
                         if (j == i) continue;
-                        if (a.radiusNm + b.radiusNm > kNeighbourDistanceFactor * gf_distanceNm(a.position, b.position))
-                            a.adjacent.push_back(b.id);
+                        // Stands at the very same place are 0 apart (the
+                        // distance computed would be 0 too).
+                        const bool samePlace = a.position.lat == b.position.lat && a.position.lon == b.position.lon;
+                        const double distanceNm = samePlace ? 0.0 : gf_distanceNm(a.position, b.position);
+                        if (a.radiusNm + b.radiusNm > kNeighbourDistanceFactor * distanceNm) a.adjacent.push_back(b.id);
                     }
                 }
-        // In key order, as a walk over all stands would give them.
-        std::sort(a.adjacent.begin(), a.adjacent.end());
+        // In key order, as a walk over all stands would give them (each
+        // cube's stands are in key order already).
+        if (!std::is_sorted(a.adjacent.begin(), a.adjacent.end())) std::sort(a.adjacent.begin(), a.adjacent.end());
         a.adjacent.shrink_to_fit();
     }
 }

@@ -99,9 +99,10 @@ TEST_F(BglSizes, AHelipadsRadiusFollowsTheParkingSpotsRule) {
 
 // An airport record of 200,000 helipads: the reader keeps the first
 // kMaxStandsPerAirport, says once that it skipped the rest, and skips the
-// parking spots after them too. Finishes in well under a second natively
-// (tools/bench/run hostile_sizes; the double-helipad search was quadratic and
-// took minutes here).
+// parking spots after them too. The read of this record takes about 3 ms
+// natively in Release and stays under a second under the sanitizers (measured
+// by tools/bench/run hostile_sizes, not here); the double-helipad search was
+// quadratic and did not finish within minutes.
 TEST_F(BglSizes, AnAirportKeepsAtMostTheCapOfStands) {
     bglw::Airport airport = helipadField(200000);
     airport.helipads.push_back(airport.helipads.front());  // a double after the cap

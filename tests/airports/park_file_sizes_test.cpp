@@ -85,9 +85,9 @@ class ParkFileSizesRead : public test::ProgramFolderTest {};
 // A park file of 20,000 stands at one place (a generated file of a hostile
 // scenery, or a damaged one) is refused at once with a message that names
 // the file and the cap: linking them all would take 400 million distance
-// computations and gigabytes of neighbour lists. The read finishes in about a
-// second natively (tools/bench/run hostile_sizes gives the time). At the cap
-// the file is read.
+// computations and gigabytes of neighbour lists. The refusal takes about 2 ms
+// natively in Release and well under a second under the sanitizers (measured
+// by tools/bench/run hostile_sizes, not here). At the cap the file is read.
 TEST_F(ParkFileSizesRead, AParkFileOfMoreThanTheCapIsRefused) {
     constexpr LatLon kPlace{47.45, 8.56};
     const auto colocated = [&](size_t count) {
