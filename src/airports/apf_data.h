@@ -3,6 +3,7 @@
 // the record of the park airport's file that its reader keeps: filled by the
 // add-on airport scan for the files it generates and by the saving of what
 // the live traffic taught about the stands.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,12 @@
 #include "airports/park_stands.h"
 
 namespace vorn {
+
+// The most stands (helipads included) one airport may have: the scan keeps no
+// more in a file it generates, and a park file holding more is refused. Real
+// airports have a few hundred; the cap bounds the neighbour lists (which grow
+// with the square of the stands that overlap) and the work of a hostile file.
+inline constexpr size_t kMaxStandsPerAirport = 4096;
 
 // The quality ratings 0..100 of an airport's real and soft stand options;
 // -1 for both when no stand has options.

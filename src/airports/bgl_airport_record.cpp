@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "airports/scan_messages.h"
 #include "core/log.h"
+#include "core/run_flags.h"
 
 namespace vorn {
 
@@ -42,7 +44,6 @@ constexpr size_t kParkingEntryWords = 9;  // plus 1 in a 0xAD list, plus the air
 constexpr double kLatitudeDegreesPerUnit = 3.3527612686157227e-7;   // 180 / 2^29
 constexpr double kLongitudeDegreesPerUnit = 4.470348358154297e-7;   // 480 / 2^30
 constexpr double kNullIslandDegrees = 0.0001;  // both within this of zero: no position
-constexpr double kSameHelipadDegrees = 1e-8;
 
 constexpr double kFeetPerMillimetre = 3.2808399 / 1000.0;
 constexpr int64_t kLowestAltitudeFeet = -1500;
@@ -64,8 +65,23 @@ struct AirportState {
     uint32_t nextHelipadNumber = 1;
     std::set<std::string> identifiers;
     bool duplicates = false;
-    std::vector<LatLon> helipads;
+    // The packed positions (latitude word, longitude word) of the helipads
+    // taken. Two helipads count as one when their positions differ by less
+    // than 1e-8 degrees in both; one unit of a packed word is at least
+    // 3.3e-7 degrees, so that is the same pair of words.
+    std::unordered_set<uint64_t> helipads;
+    bool full = false;  // the cap was reached and reported
 };
+
+// Whether the airport may take one more stand; past the cap one scan message.
+bool lf_roomForStand(AirportState& state, const std::string& bglPath) {
+    if (state.airport.stands.size() < kMaxStandsPerAirport) return true;
+    if (!state.full)
+        gf_addScanMessage(fmt::format("{}{} has more than {} parking spots and helipads, the rest skipped in {}",
+                                      kMarkedPrefix, state.airport.code, kMaxStandsPerAirport, bglPath));
+    state.full = true;
+    return false;
+}
 
 double lf_latitude(uint32_t raw) { return 90.0 - raw * kLatitudeDegreesPerUnit; }
 double lf_longitude(uint32_t raw) { return raw * kLongitudeDegreesPerUnit - 180.0; }
@@ -130,29 +146,36 @@ void lf_readHelipad(const BglBytes& bytes, const BglRecord& sub, AirportState& s
                                       sub.offset, sub.size, bglPath));
         return;
     }
-    const double lat = lf_latitude(bytes.u32(sub.offset + kHelipadLatitude));
-    const double lon = lf_longitude(bytes.u32(sub.offset + kHelipadLongitude));
+    if (!lf_roomForStand(state, bglPath)) return;
+    const uint32_t rawLat = bytes.u32(sub.offset + kHelipadLatitude);
+    const uint32_t rawLon = bytes.u32(sub.offset + kHelipadLongitude);
+    const double lat = lf_latitude(rawLat);
+    const double lon = lf_longitude(rawLon);
     const float width = bytes.f32(sub.offset + kHelipadWidth);
     const float heading = bytes.f32(sub.offset + kHelipadHeading);
     if (!lf_validPosition(lat, lon)) {
         gf_addScanMessage(fmt::format("lat/lon helipad incorrect (skipped): {:.6f},{:.6f}", lat, lon));
         return;
     }
-    for (const LatLon& seen : state.helipads) {
-        if (std::fabs(seen.lat - lat) < kSameHelipadDegrees && std::fabs(seen.lon - lon) < kSameHelipadDegrees) {
-            gf_addScanMessage(fmt::format("double helipad {} (skipped) {:.6f},{:.6f}", state.airport.airportName,
-                                          lat, lon));
-            return;
-        }
-    }
-    state.helipads.push_back({lat, lon});
     if (!std::isfinite(width) || !std::isfinite(heading)) {
         gf_addScanMessage(fmt::format("{}Helipad with width {} and heading {} (skipped) in {}", kMarkedPrefix, width,
                                       heading, bglPath));
         return;
     }
+    // A helipad is a stand of half its width: the parking spots' rule for
+    // the radius holds for it too (a width of 0 or less would give a stand
+    // no aircraft fits and the park file's reader skips).
+    const double radius = width * 0.5;
+    if (!(radius > kMinRadiusMetres && radius < kMaxRadiusMetres)) {
+        gf_addScanMessage(fmt::format("Skipped helipad with radius {:.1F} m in {}", radius, bglPath));
+        return;
+    }
+    if (!state.helipads.insert(uint64_t{rawLat} << 32 | rawLon).second) {
+        gf_addScanMessage(fmt::format("double helipad {} (skipped) {:.6f},{:.6f}", state.airport.airportName, lat, lon));
+        return;
+    }
     state.airport.stands.push_back(gf_parkPosition(fmt::format("helipad{}", state.nextHelipadNumber), {},
-                                                   {lat, lon}, lf_headingRadians(heading), width * 0.5, 1, 1, 0));
+                                                   {lat, lon}, lf_headingRadians(heading), radius, 1, 1, 0));
     ++state.nextHelipadNumber;
 }
 
@@ -178,6 +201,7 @@ void lf_readParkingSpots(const BglBytes& bytes, const BglRecord& sub, AirportSta
     const uint32_t count = bytes.u16(sub.offset + kParkingCount);
     size_t at = sub.offset + kParkingEntries;
     for (uint32_t i = 0; i < count; ++i) {
+        if (gf_isStopping() || !lf_roomForStand(state, bglPath)) return;
         if (!bytes.fits(at, 4, sub.end())) {
             gf_addScanMessage(fmt::format("{}Parking entry {} of {} at offset {} does not fit its list in {}",
                                           kMarkedPrefix, i + 1, count, at, bglPath));
@@ -254,10 +278,12 @@ void lf_processAirportRecord(const BglBytes& bytes, const BglRecord& record, con
     const uint16_t parkingId = ab ? kParkingListAB : kParkingList;
     BglRecord sub;
     for (size_t at = firstSub; lf_nextBglRecord(bytes, at, record.end(), bglPath, true, sub); at = sub.end()) {
+        if (gf_isStopping()) return;  // a closing program hands over no half-read airport
         if (sub.id == kHelipadRecord) {
             lf_readHelipad(bytes, sub, state, bglPath);
         } else if (sub.id == parkingId) {
             lf_readParkingSpots(bytes, sub, state, ab, bglPath);
+            if (gf_isStopping()) return;
             if (state.duplicates) lf_renameDuplicateStands(state.airport);
             break;  // what follows the parking list is not read
         }

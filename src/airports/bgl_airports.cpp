@@ -13,6 +13,7 @@
 #include "airports/scan_messages.h"
 #include "core/log.h"
 #include "core/paths.h"
+#include "core/run_flags.h"
 #include "core/task_limit.h"
 
 namespace vorn {
@@ -75,6 +76,7 @@ private:
     void records(size_t begin, size_t end) {
         BglRecord record;
         for (size_t at = begin; lf_nextBglRecord(bytes_, at, end, path_, true, record); at = record.end()) {
+            if (gf_isStopping()) return;  // a closing program does not wait for the rest of a large file
             if (records_[at]) return;  // joined a walk already made
             records_[at] = true;
             if (record.id == kBglAirport || record.id == kBglAirportAB) airport(record);

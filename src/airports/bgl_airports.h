@@ -18,6 +18,9 @@
 // record; a record that does not fit ends its walk with one scan message. A
 // damaged or hostile file gives scan messages, never a read outside its bytes,
 // and the work is bounded by the file's size (no record is walked twice).
+// A stop or a closed window ends the walk at the next record or parking
+// entry; the airport being read then is not handed over. An airport keeps
+// at most kMaxStandsPerAirport stands (one scan message past it).
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -19,31 +21,70 @@
 #include "core/panel/panel_requests.h"
 #include "core/panel/panel_state.h"
 #include "core/panel/window_area.h"
+#include "core/paths.h"
 #include "core/settings.h"
 
 namespace vorn {
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::string_view kFunction = "lf_readParkedFile";
 constexpr size_t kMinUnknownPathLength = 7;
+constexpr std::string_view kLocalPrefix = "airports";
+// How the download's failure begins: a failed download is no fault of the file.
+constexpr std::string_view kDownloadFailed = "failed to download";
 
 AirportStandService gStands;
 
-// The park file of the airport, read into stands; the error text of any failure.
+// A park file as it was when its load failed. A local file counts as the
+// same while its size and time of writing stay; a server's file while its
+// name stays (the server's files are kept for the run).
+struct ParkFileStamp {
+    std::string name;
+    std::uintmax_t size = 0;
+    fs::file_time_type written{};
+    bool operator==(const ParkFileStamp&) const = default;
+};
+// Airport code -> its park file that failed (worker thread).
+std::map<std::string, ParkFileStamp, std::less<>> gRefused;
+
+ParkFileStamp lf_stampNow(const std::string& name) {
+    ParkFileStamp stamp{name};
+    if (name.rfind(kLocalPrefix, 0) == 0) {
+        const fs::path path = gf_pathFromUtf8(name);
+        std::error_code ec;
+        stamp.size = fs::file_size(path, ec);
+        if (ec) stamp.size = static_cast<std::uintmax_t>(-1);
+        stamp.written = fs::last_write_time(path, ec);
+    }
+    return stamp;
+}
+
+// The park file of the airport, read into stands; the error text of any
+// failure. A file that fails is refused until it changes.
 std::string lf_readStands(const std::string& code, std::vector<ParkStand>& stands) {
+    std::optional<ParkFileStamp> stamp;
+    std::string error;
     try {
         const std::string name = gf_findParkFile(code);
         if (name.empty()) return fmt::format("{} {} not found", kFunction, code);
         if (name.size() >= kMinUnknownPathLength && name.find("unknown") != std::string::npos)
             return fmt::format("{} {} has publisher:{}, {}", kFunction, code, "unknown", name);
+        stamp = lf_stampNow(name);
         parkFileInfo = ParkFileInfo{};
         parkQuality = QualityFactors{};
-        return gf_readApf(code, name, parkFileInfo, parkQuality, stands);
+        error = gf_readApf(code, name, parkFileInfo, parkQuality, stands);
     } catch (const std::exception& e) {
         // A bad file of one airport is that airport's error, never the run's end.
-        return fmt::format("{} {}: {}", kFunction, code, e.what());
+        error = fmt::format("{} {}: {}", kFunction, code, e.what());
     }
+    if (!error.empty() && stamp && error.rfind(kDownloadFailed, 0) != 0) {
+        gf_logMarked(fmt::format("{} {}: '{}' is not read again until it changes", kFunction, code, stamp->name));
+        gRefused.insert_or_assign(code, std::move(*stamp));
+    }
+    return error;
 }
 
 // Soft learning stops at an airport whose real options are good enough.
@@ -98,6 +139,20 @@ void lf_applyReservedStand(const std::vector<ParkStand>& stands) {
 }  // namespace
 
 AirportStandService& gf_parkAirportStands() { return gStands; }
+
+bool gf_parkFileRefused(std::string_view code) {
+    const auto refused = gRefused.find(code);
+    if (refused == gRefused.end()) return false;
+    try {
+        if (lf_stampNow(gf_findParkFile(code)) == refused->second) return true;
+    } catch (const std::exception&) {
+        // The load tries again and reports what fails.
+    }
+    gRefused.erase(refused);
+    return false;
+}
+
+void gf_forgetRefusedParkFiles() { gRefused.clear(); }
 
 std::string lf_readParkedFile(const std::optional<LatLon>& userStanding) {
     gStands.clearStands();

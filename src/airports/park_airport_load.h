@@ -4,6 +4,7 @@
 // Worker thread.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "airports/stand_service.h"
 #include "core/geometry.h"
@@ -22,7 +23,18 @@ AirportStandService& gf_parkAirportStands();
 // error text. Every failure is an error text, a park file that throws
 // included. userStanding is the user aircraft's position when its on-ground
 // data is valid: its nearest stand becomes the reserved stand of the airport.
+// A park file that fails (other than by its download) is refused from then
+// on (gf_parkFileRefused).
 std::string lf_readParkedFile(const std::optional<LatLon>& userStanding);
+
+// Whether the airport's park file is one whose load failed and that has not
+// changed since (a local file: same name, size and time of writing; a
+// server's file: same name): it is not loaded again, so that a bad file
+// gives its error once instead of at every check. A changed file is
+// forgotten here and loaded again.
+bool gf_parkFileRefused(std::string_view code);
+// Forgets every refused park file (a new run tries each once more).
+void gf_forgetRefusedParkFiles();
 
 // The park file's share of the unload: what was learned is saved (when a
 // stand was updated, LEARN_SOFT was suspended or a parking setting changed),

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -31,6 +34,9 @@ namespace {
 constexpr size_t kReservedOptions = 256;
 constexpr size_t kReservedStandIds = 512;
 constexpr double kNeighbourDistanceFactor = 1.1;
+// The smallest side of the cubes the neighbour search sorts stands into, in
+// earth radii (about 6 mm): larger cubes only cost time, never a neighbour.
+constexpr double kSmallestNeighbourCube = 1e-9;
 constexpr int32_t kGoodQuality = 45;
 // Positions closer to 0 than this are written exactly: the readers test
 // positions there (a stand at 0/0 is skipped, a manual stand within 0.0001
@@ -242,6 +248,11 @@ bool lf_readParkpos(const pugi::xml_node& parkpos, const std::string& name, uint
 void lf_readParkpositions(const pugi::xml_document& document, uint32_t scheduled, std::vector<ParkStand>& stands,
                           std::string_view file) {
     const pugi::xml_node positions = document.child(kParkpositions.data());
+    const auto children = positions.children("parkpos");
+    if (const auto count = static_cast<size_t>(std::distance(children.begin(), children.end()));
+        count > kMaxStandsPerAirport)
+        throw std::length_error(fmt::format("{} holds {} stands, more than the {} an airport may have (refused)", file,
+                                            count, kMaxStandsPerAirport));
     std::unordered_set<std::string> ids;
     ids.reserve(kReservedStandIds);
     for (const pugi::xml_node parkpos : positions.children("parkpos")) {
@@ -254,21 +265,72 @@ void lf_readParkpositions(const pugi::xml_document& document, uint32_t scheduled
 }
 
 void gf_numberStandsAndLinkNeighbours(std::vector<ParkStand>& stands) {
+    if (stands.size() > kMaxStandsPerAirport)
+        throw std::length_error(fmt::format("{} stands, more than the {} an airport may have (refused)", stands.size(),
+                                            kMaxStandsPerAirport));
+    double largestRadiusNm = 0.0;
     for (size_t i = 0; i < stands.size(); ++i) {
         stands[i].id = static_cast<uint32_t>(i + 1);
         stands[i].adjacent.clear();
+        largestRadiusNm = std::max(largestRadiusNm, stands[i].radiusNm);
     }
-    double largestRadiusNm = 0.0;
-    for (const ParkStand& s : stands) largestRadiusNm = std::max(largestRadiusNm, s.radiusNm);
-    for (ParkStand& a : stands) {
-        // No stand farther than this can be a neighbour: the latitudes alone
-        // rule most of them out before the great-circle distance.
-        const double reachNm = (a.radiusNm + largestRadiusNm) / kNeighbourDistanceFactor;
-        for (const ParkStand& b : stands) {
-            if (a.id == b.id || gf_beyondByLatitude(a.position, b.position, reachNm)) continue;
-            if (a.radiusNm + b.radiusNm > kNeighbourDistanceFactor * gf_distanceNm(a.position, b.position))
-                a.adjacent.push_back(b.id);
+    // Two stands are neighbours when their radii together exceed 1.1 times
+    // their great-circle distance, so no neighbour lies farther than this
+    // reach. The stands go into cubes of that side on the unit sphere's
+    // points: a chord is never longer than its arc, so a neighbour lies in
+    // the same cube or one of the 26 around it, wherever the airport lies
+    // (poles and the date line included).
+    const double reachNm = 2.0 * largestRadiusNm / kNeighbourDistanceFactor;
+    if (!(reachNm > 0.0) || !std::isfinite(reachNm)) return;
+    const double cube = std::max(reachNm / kEarthRadiusNm, kSmallestNeighbourCube);
+    struct Cell {
+        int64_t x, y, z;
+        bool operator==(const Cell&) const = default;
+    };
+    struct CellHash {
+        size_t operator()(const Cell& c) const {
+            return std::hash<int64_t>()(c.x * 73856093 ^ c.y * 19349663 ^ c.z * 83492791);
         }
+    };
+    // A position that is no number has no neighbours (its distances are no
+    // numbers either); any cube will do for it.
+    const auto index = [cube](double unit) {
+        return std::isfinite(unit) ? static_cast<int64_t>(std::floor(unit / cube)) : 0;
+    };
+    const auto cellOf = [&index](const LatLon& p) {
+        const double lat = p.lat * kDegToRad;
+        const double lon = p.lon * kDegToRad;
+        return Cell{index(std::cos(lat) * std::cos(lon)), index(std::cos(lat) * std::sin(lon)), index(std::sin(lat))};
+    };
+    std::unordered_map<Cell, std::vector<uint32_t>, CellHash> cells;
+    cells.reserve(stands.size());
+    std::vector<Cell> cellOfStand;
+    cellOfStand.reserve(stands.size());
+    for (uint32_t i = 0; i < stands.size(); ++i) {
+        cellOfStand.push_back(cellOf(stands[i].position));
+        cells[cellOfStand.back()].push_back(i);
+    }
+    for (uint32_t i = 0; i < stands.size(); ++i) {
+        ParkStand& a = stands[i];
+        const Cell c = cellOfStand[i];
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto found = cells.find(Cell{c.x + dx, c.y + dy, c.z + dz});
+                    if (found == cells.end()) continue;
+                    for (const uint32_t j : found->second) {
+                        const ParkStand& b = stands[j];
+                        if (j == i) continue;
+                        // Stands at the very same place are 0 apart (the
+                        // distance computed would be 0 too).
+                        const bool samePlace = a.position.lat == b.position.lat && a.position.lon == b.position.lon;
+                        const double distanceNm = samePlace ? 0.0 : gf_distanceNm(a.position, b.position);
+                        if (a.radiusNm + b.radiusNm > kNeighbourDistanceFactor * distanceNm) a.adjacent.push_back(b.id);
+                    }
+                }
+        // In key order, as a walk over all stands would give them (each
+        // cube's stands are in key order already).
+        if (!std::is_sorted(a.adjacent.begin(), a.adjacent.end())) std::sort(a.adjacent.begin(), a.adjacent.end());
         a.adjacent.shrink_to_fit();
     }
 }

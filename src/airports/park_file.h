@@ -79,12 +79,15 @@ bool lf_readParkpos(const pugi::xml_node& parkpos, const std::string& name, uint
 
 // The stands of a park file's first top-level "parkpositions" element. A
 // repeated id throws UserErrorException 94 "Parking position {} appears more
-// than once?", also when one of the two is skipped.
+// than once?", also when one of the two is skipped. A file of more than
+// kMaxStandsPerAirport stands throws std::length_error naming the file.
 void lf_readParkpositions(const pugi::xml_document& document, uint32_t scheduled, std::vector<ParkStand>& stands,
                           std::string_view file);
 
 // Keys 1, 2, ... in vector order, then the neighbours: j is i's neighbour when
-// their radii together exceed 1.1 times their distance.
+// their radii together exceed 1.1 times their distance (found through a
+// grid, in about linear time for stands that do not overlap). More than
+// kMaxStandsPerAirport stands throw std::length_error.
 void gf_numberStandsAndLinkNeighbours(std::vector<ParkStand>& stands);
 
 // --- writing -----------------------------------------------------------------------------

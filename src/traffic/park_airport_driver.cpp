@@ -115,6 +115,8 @@ void lf_userOnGround(const LatLon& user, bool announce) {
         if (!closest) {
             gf_setStatusLine("User aircraft on the ground, no airport in sight", true);
         } else if (gf_parkFileAvailable(closest->code)) {
+            // Its file failed to load and said why; not again until it changes.
+            if (gf_parkFileRefused(closest->code)) return;
             gf_logLine(fmt::format("User aircraft on the ground at {}", closest->code));
             if (!lf_setParkAirport(closest->code)) return;
             driver.readRequest = true;
@@ -129,7 +131,9 @@ void lf_userOnGround(const LatLon& user, bool announce) {
     const auto first = gf_firstParkAirport();
     if (!first) return;
     const double distance = lf_distanceTo(user, first->latitude, first->longitude);
-    if (!gf_parkAirportInSight(distance, userAircraft.altAboveGround) || !lf_setParkAirport(first->code)) return;
+    if (!gf_parkAirportInSight(distance, userAircraft.altAboveGround) || gf_parkFileRefused(first->code) ||
+        !lf_setParkAirport(first->code))
+        return;
     gf_setStatusLine(fmt::format("{} in sight at {:.1F} nm", first->code, distance), true);
     driver.readRequest = true;
     lf_startStaticParking(false);
@@ -246,6 +250,9 @@ bool gf_checkReservedStand(bool checkStand, std::string& message) {
     return true;
 }
 
-void gf_resetParkAirportDriver() { driver = DriverState{}; }
+void gf_resetParkAirportDriver() {
+    driver = DriverState{};
+    gf_forgetRefusedParkFiles();
+}
 
 }  // namespace vorn

@@ -26,7 +26,8 @@ void gf_removeParkedAircraft();
 // Re-reads the park airports and applies a changed reserved stand (checkStand);
 // true with the message to show.
 bool gf_checkReservedStand(bool checkStand, std::string& message);
-// A new run starts from no park airport and no position.
+// A new run starts from no park airport and no position, and tries the park
+// files refused in the last run once more.
 void gf_resetParkAirportDriver();
 
 }  // namespace vorn

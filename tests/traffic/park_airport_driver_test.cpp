@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "airports/airports_list.h"
+#include "airports/apf_data.h"
 #include "airports/park_airport_load.h"
 #include "airports/park_airports.h"
 #include "airports/park_file.h"
@@ -293,10 +294,29 @@ TEST_F(ParkAirportDriverTest, AParkFileThatFailsUnloadsItsAirportAndTheRunGoesOn
     EXPECT_EQ(current(), "");
     EXPECT_FALSE(parkAirportLoaded.load());
     EXPECT_FALSE(stopRequested.load());
-    // The next check starts again from no park airport.
-    gf_handleParkAirports(false);
+    // The file is not loaded again while it stays as it is: its error is
+    // given once, not at every check.
+    for (int check = 0; check < 3; ++check) checkTwice();
+    EXPECT_EQ(current(), "");
+    EXPECT_EQ(linesContaining("Parking position S1 appears more than once?"), 1);
+    EXPECT_EQ(linesContaining("is not read again until it changes"), 1);
+    // Mended, it is loaded at the next check.
+    test::writeThirdparty("EHAM", lf_parkFile(kEham, 6));
+    checkTwice();
     EXPECT_EQ(current(), "EHAM");
+    EXPECT_TRUE(parkAirportLoaded.load());
+}
+
+TEST_F(ParkAirportDriverTest, AParkFileOverTheCapIsRefusedOnceOnTheGround) {
+    test::writeThirdparty("EHAM", lf_parkFile(kEham, static_cast<int>(kMaxStandsPerAirport) + 1));
+    lf_user(kEham, 0, true);
+    for (int check = 0; check < 3; ++check) checkTwice();
+    EXPECT_EQ(current(), "");
     EXPECT_FALSE(parkAirportLoaded.load());
+    EXPECT_EQ(linesContaining(fmt::format("stands, more than the {} an airport may have (refused)",
+                                          kMaxStandsPerAirport)),
+              1);
+    EXPECT_EQ(linesContaining("User aircraft on the ground at EHAM"), 1);
 }
 
 LiveAc& lf_addLive(uint32_t id, LiveAcStatus status, LiveAcPhase phase, uint32_t standId) {
