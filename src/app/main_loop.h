@@ -13,7 +13,10 @@ inline constexpr std::chrono::nanoseconds kLoopPeriod{10'000'000};
 
 // Runs until a wake finds the run stopping or the window closed.
 void lf_mainLoop(LoopDriver& driver, LoopClock& clock);
-// One wake: true to go on, false to end the loop.
+// One wake that runs the traffic driver driverTicks times: true to go on,
+// false to end the loop.
+bool lf_tick(LoopDriver& driver, int32_t driverTicks);
+// A wake of one tick.
 bool lf_tick(LoopDriver& driver);
 // The work of each second.
 void lf_oneSecond(LoopDriver& driver);
