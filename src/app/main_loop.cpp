@@ -284,7 +284,8 @@ void lf_mainLoop(LoopDriver& driver, LoopClock& clock) {
     driver.handleParkAirports(true);
     driver.checkReadersAlive();
     secondCount.store(0);
-    LoopClock::time_point deadline = clock.now() + kLoopPeriod;
+    TickSchedule ticks(kLoopPeriod);
+    ticks.restart(clock.now());
     timeSlot.exchange(gf_weekdayAndHalfHour());
     lf_setLoopRunning(true);
     std::optional<LoopTiming> timing;
@@ -293,20 +294,24 @@ void lf_mainLoop(LoopDriver& driver, LoopClock& clock) {
         timing->attach();
     }
     const TimerResolution resolution;
-    LoopClock::time_point due = clock.now();
     for (;;) {
+        // Each wake falls on the time of the next tick; a late one runs every
+        // tick whose time has come. A paused flight's polls are not made up.
+        const LoopClock::time_point due = ticks.nextTick();
         if (timing) timing->beginWake(due);
-        const int32_t driverTicks = lf_trafficRuns() ? 1 : 0;
+        const LoopClock::time_point now = clock.now();
+        int32_t driverTicks = 0;
+        if (lf_trafficRuns()) {
+            driverTicks = ticks.takeDue(now);
+        } else {
+            ticks.restart(now + kLoopPeriod);
+        }
         const bool goOn = lf_tick(driver, driverTicks);
         if (timing) {
-            if (const auto line = timing->endWake(driverTicks, 0)) gf_logLine(*line);
+            if (const auto line = timing->endWake(driverTicks, ticks.takeGivenUp())) gf_logLine(*line);
         }
         if (!goOn) break;
-        gf_sleepUntil(clock, deadline);
-        due = deadline;
-        // The one-second work is due: the next wakes count from now.
-        if (oneSecondTick.load()) deadline = clock.now();
-        deadline += kLoopPeriod;
+        gf_sleepUntil(clock, ticks.nextTick());
     }
 }
 
