@@ -16,8 +16,12 @@ public:
 
 LoopClock& gf_steadyLoopClock();
 
+// The step of a sleep.
+inline constexpr std::chrono::milliseconds kSleepStep{1};
+
 // Sleeps until the deadline in steps of whole milliseconds (rounded up): no
-// sleep when less than a millisecond is left; never more than a day a step.
+// sleep when less than a millisecond (kSleepStep) is left; never more than a
+// day a step.
 void gf_sleepUntil(LoopClock& clock, LoopClock::time_point deadline);
 
 // The ticks of the live traffic on the steady clock. Tick k of a run of the

@@ -302,7 +302,9 @@ void lf_mainLoop(LoopDriver& driver, LoopClock& clock) {
         const LoopClock::time_point now = clock.now();
         int32_t driverTicks = 0;
         if (lf_trafficRuns()) {
-            driverTicks = ticks.takeDue(now);
+            // The sleep ends with less than its millisecond step left: the
+            // tick of that moment is due.
+            driverTicks = ticks.takeDue(now + kSleepStep);
         } else {
             ticks.restart(now + kLoopPeriod);
         }

@@ -97,7 +97,13 @@ public:
 // Time moves only when the loop sleeps (or a test moves it).
 class FakeClock final : public LoopClock {
 public:
-    time_point now() override { return current; }
+    time_point now() override {
+        // A loop that only ever reads the clock would never end: it closes.
+        if (++reads > kMostReads) windowClosed = true;
+        return current;
+    }
+    static constexpr size_t kMostReads = 1'000'000;
+    size_t reads = 0;
     void sleepFor(milliseconds duration) override {
         sleeps.push_back(duration);
         current += duration + oversleep;
@@ -475,6 +481,22 @@ TEST_F(MainLoopTest, ALateWakeCatchesUpTheTicksItMissedSoTrafficTimeKeepsToTheCl
     // (give or take the late wakes at the pause and at the end).
     EXPECT_NEAR(driver.addingStackRuns, 900, 12);
     EXPECT_GT(driver.pausedAddingStackRuns, 10);
+}
+
+TEST_F(MainLoopTest, AWakeWithLessThanItsSleepStepToGoRunsItsTickRatherThanSpinning) {
+    // Each tick takes 9.5 ms: after it less than a millisecond is left to the
+    // next one, which gf_sleepUntil does not sleep.
+    FakeClock clock;
+    const auto start = clock.current;
+    driver.onAddingStack = [&] {
+        clock.current += std::chrono::microseconds(9500);
+        if (clock.current - start >= milliseconds(1000)) windowClosed = true;
+    };
+    lf_mainLoop(driver, clock);
+    windowClosed = false;
+    EXPECT_NEAR(driver.addingStackRuns, 100, 1);
+    // A few clock reads a wake, not a spin.
+    EXPECT_LT(clock.reads, 1000u);
 }
 
 TEST(TickScheduleTest, RunsEveryTickWhoseTimeHasComeAndGivesUpABacklogBeyondItsBound) {
