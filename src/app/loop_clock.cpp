@@ -33,4 +33,30 @@ void gf_sleepUntil(LoopClock& clock, LoopClock::time_point deadline) {
     }
 }
 
+void TickSchedule::restart(time_point first) {
+    start_ = first;
+    taken_ = 0;
+}
+
+int32_t TickSchedule::takeDue(time_point now) {
+    if (now < start_) return 0;
+    const int64_t reached = (now - start_) / period_ + 1;
+    int64_t due = reached - taken_;
+    if (due > kMaxTickBacklog) {
+        const int64_t excess = due - kMaxTickBacklog;
+        start_ += period_ * excess;
+        givenUp_ += static_cast<uint64_t>(excess);
+        due = kMaxTickBacklog;
+    }
+    const auto run = static_cast<int32_t>(std::clamp<int64_t>(due, 0, kMaxTicksPerWake));
+    taken_ += run;
+    return run;
+}
+
+uint64_t TickSchedule::takeGivenUp() {
+    const uint64_t count = givenUp_;
+    givenUp_ = 0;
+    return count;
+}
+
 }  // namespace vorn

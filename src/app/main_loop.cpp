@@ -10,6 +10,7 @@
 #include "app/collision_avoidance.h"
 #include "core/geometry.h"
 #include "core/log.h"
+#include "core/loop_timing.h"
 #include "core/panel/panel_requests.h"
 #include "core/panel/panel_state.h"
 #include "core/panel/status_line.h"
@@ -47,6 +48,8 @@ struct MainLoopState {
     std::optional<LatLon> lastStaticGroundTest;
 };
 MainLoopState loop;
+
+bool lf_trafficRuns() { return simRunning.load() && !simRequestFailed.load(); }
 
 void lf_setLoopRunning(bool running) {
     std::lock_guard lock(loopMutex);
@@ -242,18 +245,23 @@ void lf_oneSecond(LoopDriver& driver) {
     lf_serveBlockCallsign(driver);
 }
 
-bool lf_tick(LoopDriver& driver) {
+bool lf_tick(LoopDriver& driver, int32_t driverTicks) {
     // Tested on every wake: a close click ends the loop even when the
     // simulator's once-per-second data stops coming.
     if (gf_isStopping()) return false;
     lf_serveWindowRequests(driver);
-    if (!simRunning.load() || simRequestFailed.load()) {
+    if (!lf_trafficRuns()) {
+        const LoopStageScope stage(LoopStage::Paused);
         lf_flightNotRunning(driver);
         return !gf_isStopping();
     }
-    driver.handleAddingStack();
+    for (int32_t i = 0; i < driverTicks; ++i) {
+        if (i > 0 && gf_isStopping()) return false;
+        driver.handleAddingStack();
+    }
     bool due = true;
     if (!oneSecondTick.compare_exchange_strong(due, false)) return true;
+    const LoopStageScope stage(LoopStage::OneSecond);
     lf_oneSecond(driver);
     if (gf_isStopping()) return false;
 
@@ -270,19 +278,42 @@ bool lf_tick(LoopDriver& driver) {
     return true;
 }
 
+bool lf_tick(LoopDriver& driver) { return lf_tick(driver, 1); }
+
 void lf_mainLoop(LoopDriver& driver, LoopClock& clock) {
     driver.handleParkAirports(true);
     driver.checkReadersAlive();
     secondCount.store(0);
-    LoopClock::time_point deadline = clock.now() + kLoopPeriod;
+    TickSchedule ticks(kLoopPeriod);
+    ticks.restart(clock.now());
     timeSlot.exchange(gf_weekdayAndHalfHour());
     lf_setLoopRunning(true);
+    std::optional<LoopTiming> timing;
+    if (const auto period = gf_loopTimingPeriodFromEnvironment()) {
+        timing.emplace(*period, [&clock] { return clock.now(); });
+        timing->attach();
+    }
     const TimerResolution resolution;
-    while (lf_tick(driver)) {
-        gf_sleepUntil(clock, deadline);
-        // The one-second work is due: the next wakes count from now.
-        if (oneSecondTick.load()) deadline = clock.now();
-        deadline += kLoopPeriod;
+    for (;;) {
+        // Each wake falls on the time of the next tick; a late one runs every
+        // tick whose time has come. A paused flight's polls are not made up.
+        const LoopClock::time_point due = ticks.nextTick();
+        if (timing) timing->beginWake(due);
+        const LoopClock::time_point now = clock.now();
+        int32_t driverTicks = 0;
+        if (lf_trafficRuns()) {
+            // The sleep ends with less than its millisecond step left: the
+            // tick of that moment is due.
+            driverTicks = ticks.takeDue(now + kSleepStep);
+        } else {
+            ticks.restart(now + kLoopPeriod);
+        }
+        const bool goOn = lf_tick(driver, driverTicks);
+        if (timing) {
+            if (const auto line = timing->endWake(driverTicks, ticks.takeGivenUp())) gf_logLine(*line);
+        }
+        if (!goOn) break;
+        gf_sleepUntil(clock, ticks.nextTick());
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The main loop of a traffic run: a wake every 10 ms that drives the live
-// traffic, the one-second work paced by the simulator's once-per-second data,
-// and the tasks that fall on counted seconds.
+// traffic (a late wake catches up the ticks it missed), the one-second work
+// paced by the simulator's once-per-second data, and the tasks that fall on
+// counted seconds.
 #include <cstdint>
 
 #include "app/loop_clock.h"
@@ -13,7 +14,11 @@ inline constexpr std::chrono::nanoseconds kLoopPeriod{10'000'000};
 
 // Runs until a wake finds the run stopping or the window closed.
 void lf_mainLoop(LoopDriver& driver, LoopClock& clock);
-// One wake: true to go on, false to end the loop.
+// One wake that runs the traffic driver driverTicks times (the ticks whose
+// time has come; none on a wake before its tick): true to go on, false to end
+// the loop.
+bool lf_tick(LoopDriver& driver, int32_t driverTicks);
+// A wake of one tick.
 bool lf_tick(LoopDriver& driver);
 // The work of each second.
 void lf_oneSecond(LoopDriver& driver);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/file_replace.h"
+#include "core/loop_timing.h"
 #include "core/product.h"
 #include "core/run_flags.h"
 #include "core/time_text.h"
@@ -61,6 +62,7 @@ void LogFile::open(const fs::path& path) {
 }
 
 void LogFile::writeLine(std::string_view prefix, std::string_view text) {
+    const LoopStageScope stage(LoopStage::LogWrite);
     std::lock_guard lock(mutex_);
     if (!stream_.is_open()) return;
     stream_ << prefix << text << kLineEnd;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/log.h"
+#include "core/loop_timing.h"
 #include "core/panel/status_line.h"
 #include "core/run_control/exit_reason.h"
 #include "core/time_text.h"
@@ -39,8 +40,13 @@ std::vector<SimObjectEvent> simObjectEvents;
 
 std::vector<PendingCreate> pendingCreates;
 
+std::unique_lock<std::mutex> gf_lockSimQueue() {
+    const LoopStageScope stage(LoopStage::SimQueueLock);
+    return std::unique_lock(simQueueMutex);
+}
+
 void gf_queueClientEvent(const ClientEventRequest& request) {
-    std::lock_guard lock(simQueueMutex);
+    const auto lock = gf_lockSimQueue();
     clientEventQueue.push_back(request);
 }
 
@@ -49,7 +55,7 @@ void gf_queueLights(uint32_t objectId, const uint32_t values[7]) {
                                                  kClientLandingLightsSet, kClientTaxiLightsSet,
                                                  kClientStrobesSet,       kClientLogoLightsSet,
                                                  kClientCabinLightsSet};
-    std::lock_guard lock(simQueueMutex);
+    const auto lock = gf_lockSimQueue();
     for (size_t i = 0; i < 7; ++i) clientEventQueue.push_back({objectId, kLightEvents[i], values[i]});
 }
 
@@ -58,12 +64,12 @@ void gf_queueCabinLights(uint32_t objectId, uint32_t value) {
 }
 
 void gf_queueCreateAc(const CreateAcRequest& request) {
-    std::lock_guard lock(simQueueMutex);
+    const auto lock = gf_lockSimQueue();
     createQueue.push_back(request);
 }
 
 UserAircraftData gf_requestUserAcPosition() {
-    std::lock_guard lock(simQueueMutex);
+    const auto lock = gf_lockSimQueue();
     if (!simRequestFailed.load()) {
         if (SimConnect_RequestDataOnSimObject(simConnectHandle.load(), kReqUserPosition, kDefUserAircraft,
                                               kSimUserObjectId, kSimPeriodOnce) != kSimOk) {

@@ -96,6 +96,10 @@ inline constexpr std::chrono::seconds kPendingCreateTimeout{120};
 // aircraft).
 inline constexpr size_t kPositionBacklogLimitBytes = 64 * 1024;
 
+// simQueueMutex taken (blocking) by the worker; the wait counts as
+// LoopStage::SimQueueLock in the loop timing log.
+std::unique_lock<std::mutex> gf_lockSimQueue();
+
 // Queue functions (worker): lock simQueueMutex and append.
 void gf_queueClientEvent(const ClientEventRequest& request);
 // Nav, beacon, landing, taxi, strobes, logo, cabin: values in that order.

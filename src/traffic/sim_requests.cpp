@@ -16,28 +16,28 @@ constexpr uint32_t kAiEventGroup = 301;
 class SimConnectRequests final : public SimRequests {
 public:
     bool requestAcInRange(uint32_t radiusMeters) override {
-        std::lock_guard lock(simQueueMutex);
+        const auto lock = gf_lockSimQueue();
         return SimConnect_RequestDataOnSimObjectType(simConnectHandle.load(), kReqAiInRange, kDefAiInRange,
                                                      radiusMeters, kSimObjectTypeAircraft) == kSimOk;
     }
     bool requestStaticCg(uint32_t objectId) override {
-        std::lock_guard lock(simQueueMutex);
+        const auto lock = gf_lockSimQueue();
         return SimConnect_RequestDataOnSimObject(simConnectHandle.load(), kReqAiStatic, kDefAiStatic, objectId,
                                                  kSimPeriodOnce) == kSimOk;
     }
     bool allLightsToggle(uint32_t objectId) override {
-        std::lock_guard lock(simQueueMutex);
+        const auto lock = gf_lockSimQueue();
         return SimConnect_TransmitClientEvent(simConnectHandle.load(), objectId, kClientAllLightsToggle, 0,
                                               kAiEventGroup, 0) == kSimOk;
     }
     bool setFlightPlan(uint32_t objectId, const std::string& path) override {
-        std::lock_guard lock(simQueueMutex);
+        const auto lock = gf_lockSimQueue();
         return SimConnect_AISetAircraftFlightPlan(simConnectHandle.load(), objectId, path.c_str(), kReqAiFlightPlan) ==
                kSimOk;
     }
     bool setSpoilersThrottles(uint32_t objectId, double spoilerPercent, double throttlePercent) override {
         const double data[3] = {spoilerPercent, throttlePercent, throttlePercent};
-        std::lock_guard lock(simQueueMutex);
+        const auto lock = gf_lockSimQueue();
         return SimConnect_SetDataOnSimObject(simConnectHandle.load(), kDefSpoilersThrottles, objectId, 0, 0,
                                              sizeof data, data) == kSimOk;
     }

@@ -10,6 +10,7 @@
 #include "airports/park_stands.h"
 #include "core/geometry.h"
 #include "core/log.h"
+#include "core/loop_timing.h"
 #include "core/settings.h"
 #include "simlink/sim_state.h"
 #include "traffic/incoming_traffic.h"
@@ -57,12 +58,14 @@ bool lf_onParkGround(double altitudeFt) {
 }
 
 void lf_handOverPositions() {
+    const LoopStageScope stage(LoopStage::PositionHandOver);
     std::unique_lock lock(simQueueMutex, std::try_to_lock);
     if (!lock.owns_lock()) {
         if (simFrameRate.load() <= kFastFrameRate) {
             positionFillBuffer->clear();
             return;
         }
+        const LoopStageScope wait(LoopStage::SimQueueLock);
         lock.lock();
     }
     std::swap(positionFillBuffer, positionSendBuffer);
@@ -82,6 +85,7 @@ double gf_trackDifference(double a, double b) {
 }
 
 void lf_updateAllLiveAc() {
+    const LoopStageScope stage(LoopStage::AircraftUpdate);
     bool flagged = false;
     for (LiveAc& ac : liveTraffic.liveAircraft) flagged |= updateLiveAc(ac);
     if (flagged) lf_compact(liveTraffic.liveAircraft);
@@ -90,11 +94,12 @@ void lf_updateAllLiveAc() {
 }
 
 void lf_releaseSimRequests() {
+    const LoopStageScope stage(LoopStage::SimRequests);
     const uint32_t tick = lf_tick();
     if (tick % kRemovalTicks != 0) return;
     if (!liveTraffic.removalIds.empty()) {
         {
-            std::lock_guard lock(simQueueMutex);
+            const auto lock = gf_lockSimQueue();
             removeQueue.push_back(liveTraffic.removalIds.front());
         }
         gf_noteRemovalSent(liveTraffic.removalIds.front());
@@ -187,6 +192,7 @@ void lf_requestAcInRange() {
     const uint32_t tick = lf_tick();
     const uint32_t every = liveTraffic.landingWatch ? kInRangeLandingTicks : kInRangeTicks;
     if (tick % every == 0 && !simRequestFailed.load()) {
+        const LoopStageScope stage(LoopStage::RangeRequest);
         const auto radius = static_cast<uint32_t>(rangeNm.load() * kMetersPerNauticalMile);
         if (!gf_simRequests().requestAcInRange(radius)) {
             gf_logMarked("SimConnect request ac within range fails");
@@ -194,19 +200,27 @@ void lf_requestAcInRange() {
         }
     }
     if (tick % kInRangeTicks == 0) {
-        gf_sendOwnPosition();
+        {
+            const LoopStageScope stage(LoopStage::OwnPosition);
+            gf_sendOwnPosition();
+        }
+        const LoopStageScope stage(LoopStage::UserPosition);
         userAircraft = gf_simRequests().requestUserAcPosition();
     }
 }
 
 void lf_handleAddingStack() {
-    gf_processAddingStack();
+    {
+        const LoopStageScope stage(LoopStage::SimEvents);
+        gf_processAddingStack();
+    }
     lf_expireUnansweredRequests();
     lf_updateAllLiveAc();
     lf_releaseSimRequests();
 
     std::array<TrafficRecord, kIncomingPerTick> taken;
     size_t count = 0;
+    const LoopStageScope incoming(LoopStage::Incoming);
     {
         std::lock_guard lock(loopMutex);
         for (; count < kIncomingPerTick && !incomingTraffic.empty(); ++count) {

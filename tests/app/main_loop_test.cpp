@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,13 +97,21 @@ public:
 // Time moves only when the loop sleeps (or a test moves it).
 class FakeClock final : public LoopClock {
 public:
-    time_point now() override { return current; }
+    time_point now() override {
+        // A loop that only ever reads the clock would never end: it closes.
+        if (++reads > kMostReads) windowClosed = true;
+        return current;
+    }
+    static constexpr size_t kMostReads = 1'000'000;
+    size_t reads = 0;
     void sleepFor(milliseconds duration) override {
         sleeps.push_back(duration);
-        current += duration;
+        current += duration + oversleep;
         if (onSleep) onSleep(sleeps.size());
     }
     time_point current{};
+    // How much later than asked each sleep ends (a busy machine).
+    milliseconds oversleep{0};
     std::vector<milliseconds> sleeps;
     std::function<void(size_t)> onSleep;
 };
@@ -438,6 +447,91 @@ TEST_F(MainLoopTest, LoopWakesEveryTenMillisecondsAndEndsOnTheWakeAfterAStop) {
     EXPECT_EQ(clock.current - start, milliseconds(80));
     EXPECT_EQ(driver.addingStackRuns, 8);
     EXPECT_TRUE(loopIsRunning());
+}
+
+TEST_F(MainLoopTest, ALateWakeCatchesUpTheTicksItMissedSoTrafficTimeKeepsToTheClock) {
+    // A busy machine: every sleep ends 45 ms late, one tick stalls 250 ms
+    // (a send, a lock, a page fault), and the simulator's one-second data
+    // arrives during a sleep each second. A paused second is not made up;
+    // the close click comes after 10 s of the clock.
+    FakeClock clock;
+    clock.oversleep = milliseconds(45);
+    const auto start = clock.current;
+    auto nextSecond = start + milliseconds(1000);
+    std::optional<FakeClock::time_point> pausedAt;
+    driver.onAddingStack = [&] {
+        if (driver.addingStackRuns == 50) clock.current += milliseconds(250);
+    };
+    clock.onSleep = [&](size_t) {
+        if (clock.current >= nextSecond) {
+            oneSecondTick = true;
+            nextSecond += milliseconds(1000);
+        }
+        if (!pausedAt && clock.current - start >= milliseconds(5500)) {
+            simRunning = false;
+            pausedAt = clock.current;
+        }
+        if (!simRunning && clock.current - *pausedAt >= milliseconds(1000)) simRunning = true;
+        if (clock.current - start >= milliseconds(10'000)) windowClosed = true;
+    };
+    lf_mainLoop(driver, clock);
+    windowClosed = false;
+    // 10 s less the paused second, a tick each 10 ms: none lost to the late
+    // wakes, the stall or the one-second work, none made up for the pause
+    // (give or take the late wakes at the pause and at the end).
+    EXPECT_NEAR(driver.addingStackRuns, 900, 12);
+    EXPECT_GT(driver.pausedAddingStackRuns, 10);
+}
+
+TEST_F(MainLoopTest, AWakeWithLessThanItsSleepStepToGoRunsItsTickRatherThanSpinning) {
+    // Each tick takes 9.5 ms: after it less than a millisecond is left to the
+    // next one, which gf_sleepUntil does not sleep.
+    FakeClock clock;
+    const auto start = clock.current;
+    driver.onAddingStack = [&] {
+        clock.current += std::chrono::microseconds(9500);
+        if (clock.current - start >= milliseconds(1000)) windowClosed = true;
+    };
+    lf_mainLoop(driver, clock);
+    windowClosed = false;
+    EXPECT_NEAR(driver.addingStackRuns, 100, 1);
+    // A few clock reads a wake, not a spin.
+    EXPECT_LT(clock.reads, 1000u);
+}
+
+TEST(TickScheduleTest, RunsEveryTickWhoseTimeHasComeAndGivesUpABacklogBeyondItsBound) {
+    using std::chrono::milliseconds;
+    const TickSchedule::time_point t0{};
+    struct Wake {
+        milliseconds at;
+        int32_t ticks;
+        milliseconds nextTick;
+        uint64_t givenUp;
+    };
+    // On time, a little late, 35 ms late (three missed), early (nothing due),
+    // 0.9 s late (at most 50 a wake, the rest on the next wake), then 10 s
+    // late (all but 300 ticks given up).
+    const Wake wakes[] = {{milliseconds(0), 1, milliseconds(10), 0},
+                          {milliseconds(10), 1, milliseconds(20), 0},
+                          {milliseconds(24), 1, milliseconds(30), 0},
+                          {milliseconds(65), 4, milliseconds(70), 0},
+                          {milliseconds(69), 0, milliseconds(70), 0},
+                          {milliseconds(960), 50, milliseconds(570), 0},
+                          {milliseconds(961), 40, milliseconds(970), 0},
+                          {milliseconds(962), 0, milliseconds(970), 0},
+                          {milliseconds(10'970), 50, milliseconds(8'480), 701}};
+    TickSchedule schedule(kLoopPeriod);
+    schedule.restart(t0);
+    for (const Wake& w : wakes) {
+        SCOPED_TRACE(w.at.count());
+        EXPECT_EQ(schedule.takeDue(t0 + w.at), w.ticks);
+        EXPECT_EQ(schedule.nextTick(), t0 + w.nextTick);
+        EXPECT_EQ(schedule.takeGivenUp(), w.givenUp);
+    }
+    // A restart counts from its first tick on.
+    schedule.restart(t0 + milliseconds(20'000));
+    EXPECT_EQ(schedule.takeDue(t0 + milliseconds(19'999)), 0);
+    EXPECT_EQ(schedule.takeDue(t0 + milliseconds(20'000)), 1);
 }
 
 TEST_F(MainLoopTest, SleepUntilRoundsUpAndSkipsLessThanAMillisecond) {

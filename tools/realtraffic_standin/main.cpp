@@ -101,8 +101,10 @@ int main(int argc, char** argv) {
                     if (client) steering = std::make_unique<rtstandin::TrafficSteering>(client->steering());
                     const size_t sent =
                         rtstandin::playUdp(entries, o.udp, [&](uint16_t port, std::string_view datagram) {
-                            return steering ? sender.send(port, steering->steer(datagram))
-                                            : sender.send(port, datagram);
+                            const std::string out = steering ? steering->steer(datagram) : std::string(datagram);
+                            const bool ok = sender.send(port, out);
+                            if (client && port == o.udp.trafficPort) client->journalSent(out);
+                            return ok;
                         });
                     std::printf("sent %zu datagrams\n", sent);
                 } catch (const std::exception& e) {

@@ -118,6 +118,10 @@ bool TcpClientRole::handle(TcpSocket& connection, const std::string& line) {
     return !action.end;
 }
 
+void TcpClientRole::journalSent(std::string_view datagram) {
+    journal_->write({{"event", "sent"}, {"datagram", std::string(datagram)}});
+}
+
 std::string TcpClientRole::control(const std::string& line) {
     if (line == "drop" || line == "connect") {
         setAndWake(wanted_, line == "connect");

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tcp_client.h"
 
@@ -48,6 +49,9 @@ public:
     // One control line: drop | connect | reply MODE | steer on|off | status |
     // stop. The reply line ("ok ..." or "error ..."), without its end.
     std::string control(const std::string& line);
+
+    // Journals a traffic datagram as it goes out ("sent").
+    void journalSent(std::string_view datagram);
 
     // The position the traffic is steered around.
     const SteeringCentre& steering() const { return steering_; }

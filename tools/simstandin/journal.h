@@ -15,8 +15,9 @@ class Journal {
 public:
     // An empty path keeps no journal.
     explicit Journal(const std::string& path);
-    // Adds "seq" (a running number) and "t" (seconds since the journal was
-    // opened, from the steady clock) and writes the line.
+    // Adds "seq" (a running number), "t" (seconds since the journal was
+    // opened, from the steady clock) and "unix" (the system clock in Unix
+    // seconds, which every process of the machine shares) and writes the line.
     void write(nlohmann::json entry);
 
 private:

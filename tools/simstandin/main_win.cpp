@@ -7,7 +7,7 @@
 //              [--control-stdin] [--journal FILE] [--ready-file FILE]
 //              [--sim-name TEXT] [--sim-version A.B.C.D] [--refuse-open EXCEPTION]
 //              [--parent-pid PID] [--no-position-journal] [--frame-rate N]
-//              [--user LAT,LON[,ALT[,AGL]]] [--flat-ground]
+//              [--user LAT,LON[,ALT[,AGL]]] [--flat-ground] [--read-rate BYTES]
 //
 // A port of 0 takes any free port; the ready file (JSON) names the ports once
 // every listener is up.
@@ -56,6 +56,8 @@ struct Options {
     std::optional<UserPosition> user;
     // The client's AI objects stand on flat ground at the user aircraft's ground elevation.
     bool flatGround = false;
+    // A simulator that drains its link slowly: at most this many bytes a second are read (0: no limit).
+    size_t readBytesPerSecond = 0;
 };
 
 // Tells a session's ticker that its link has ended.
@@ -331,10 +333,13 @@ void Session::run() {
         }
     } endTicker{stop, ticker};
     Bytes pending;
-    std::vector<std::byte> chunk(kReadChunk);
+    const size_t readRate = server_.options().readBytesPerSecond;
+    // A slow reader takes a tenth of its second's bytes a read and waits out the rest of that tenth.
+    std::vector<std::byte> chunk(readRate > 0 ? std::clamp<size_t>(readRate / 10, 1, kReadChunk) : kReadChunk);
     for (;;) {
         size_t count = 0;
         if (!link_->read(chunk.data(), chunk.size(), count)) break;
+        if (readRate > 0) std::this_thread::sleep_for(std::chrono::microseconds(count * 1'000'000 / readRate));
         pending.insert(pending.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
         bool broken = false;
         // The packets are taken from the front; what is left is moved down once per read.
@@ -663,6 +668,10 @@ std::optional<Options> lf_parseOptions(int argc, char** argv) {
             o.framesPerSecond = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
             if (o.framesPerSecond < 1 || o.framesPerSecond > kMaxFramesPerSecond) return std::nullopt;
         }
+        else if (arg == "--read-rate") {
+            o.readBytesPerSecond = static_cast<size_t>(std::strtoull(value.c_str(), nullptr, 10));
+            if (o.readBytesPerSecond == 0) return std::nullopt;
+        }
         else if (arg == "--sim-name") o.policy.identity.name = value;
         else if (arg == "--user") {
             o.user = parseUserPosition(value);
@@ -690,7 +699,8 @@ int main(int argc, char** argv) {
                      "usage: simstandin [--pipe NAME|none] [--tcp4 PORT] [--tcp6 PORT] [--control PORT] "
                      "[--control-stdin] [--journal FILE] [--ready-file FILE] [--sim-name TEXT] "
                      "[--sim-version A.B.C.D] [--refuse-open EXCEPTION] [--parent-pid PID] "
-                     "[--user LAT,LON[,ALT]] [--flat-ground] [--no-position-journal] [--frame-rate N]\n");
+                     "[--user LAT,LON[,ALT]] [--flat-ground] [--no-position-journal] [--frame-rate N] "
+                     "[--read-rate BYTES]\n");
         return 2;
     }
     WSADATA data{};
