@@ -16,6 +16,7 @@
 #include "aircraft/aircraft_database.h"
 #include "airports/archive_links.h"
 #include "airports/scan_written.h"
+#include "core/file_replace.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "support/crash_kill.h"
@@ -131,7 +132,8 @@ TEST_F(ScanFilesCrash, ARecordKilledWhileItIsShortenedStillNamesTheFiles) {
                 const fs::path& path = i % 2 == 0 ? a : b;
                 const std::string bytes = i % 4 < 2 ? "a" : "bb";
                 if (!gf_beginScanWrite(path, bytes)) throw std::runtime_error("not started");
-                test::writeFile(path, bytes);
+                // The scan writes each file whole (temporary file, then replace).
+                gf_writeFileAtomic(path, bytes);
                 if (!gf_noteScanWritten(path) || !gf_saveScanWrittenList()) throw std::runtime_error("not saved");
             },
             random);
