@@ -120,6 +120,19 @@ void lf_madeUpRate(LiveAc& ac, double fpm) {
     ac.altitudeStep = fpm / kTicksPerMinute;
 }
 
+// On the ground without a take-off roll, though its next point lies in the
+// air above it: a departure created at a report of its lift-off (its pressure
+// altitude corrected for the QNH lies at or under the simulator's ground,
+// which holds it there) whose reports were all queued before it was active.
+// No new report comes to start its take-off roll: it starts here, or the
+// aircraft would roll along its climb and wait on the ground.
+bool lf_climbsFromTheGround(const LiveAc& ac) {
+    const bool flyingOrTaxi = ac.phase == LiveAcPhase::flying || ac.phase == LiveAcPhase::taxi;
+    const PathPoint& n = ac.path[1];
+    return flyingOrTaxi && !ac.takeOffRoll && !ac.landingRoll && !ac.landing && !ac.landedHere &&
+           !ac.leavesAfterRollOut && n.airborne && n.altitude > ac.altitude;
+}
+
 }  // namespace
 
 double gf_normalTurn(double radians) {
@@ -388,6 +401,7 @@ void lf_rollStep(LiveAc& ac) {
     const PathPoint& f = ac.path[0];
     const PathPoint& n = ac.path[1];
     const bool rotor = gf_isRotorcraft(ac);
+    if (lf_climbsFromTheGround(ac)) lf_startTakeOffRoll(ac);
     if (ac.phase == LiveAcPhase::parked || ac.phase == LiveAcPhase::flying) {
         ac.setPhase(LiveAcPhase::taxi);
     } else if (ac.takeOffRoll) {
