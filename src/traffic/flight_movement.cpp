@@ -302,8 +302,16 @@ void lf_flightStep(LiveAc& ac, PathPoint& next) {
             lf_gear(ac, 1);
         } else if (!ac.landing) {
             const double r = (ac.path[1].altitude - ac.altitude) / dt;
-            // Low down it sinks only while its reports descend.
-            const bool descending = ac.path[1].altitude < ac.path[0].altitude || ac.path[1].verticalSpeed < 0;
+            // Low down it sinks only while its reports descend: not into a dip
+            // of reports that do not descend (no vertical speed down) and that
+            // a later report climbs out of. At its lift-off a departure is
+            // reported at the field's own altitude, give or take 50 ft.
+            const PathPoint& f = ac.path[0];
+            const PathPoint& n = ac.path[1];
+            const bool dip = n.verticalSpeed >= 0 &&
+                             std::any_of(ac.path.begin() + 2, ac.path.end(),
+                                         [&](const PathPoint& p) { return p.altitude > f.altitude; });
+            const bool descending = (n.altitude < f.altitude || n.verticalSpeed < 0) && !dip;
             ac.altitudeStep = agl > kLowPointAglFt || descending ? r : std::max(r, 0.0);
         } else {
             const PathPoint& f = ac.path[0];

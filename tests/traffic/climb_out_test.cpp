@@ -61,19 +61,22 @@ struct Departure {
     double fieldElevationFt;
     int qnh;
     bool parkAirport;  // ground reports mirrored there
+    // Its first report played lies above the field: in the air from the start.
+    bool bornInTheAir = false;
 };
 
-// The recorded Zurich departure from the end of its take-off roll: no park
-// airport, so its first report played is the first in the air, whose
-// pressure altitude corrected for the QNH lies under the field's elevation.
-// The user aircraft stands at the airport; the recording ends at 970 ft above
-// the field, climbing at 3,200 ft/min.
-Departure lf_zurich() {
+// The recorded Zurich departure from the end of its take-off roll, played from
+// a second of the recording on: no park airport, so its first report played
+// is taken for one in the air. At its lift-off it is reported at the field's
+// pressure altitude: corrected for the QNH, 1,411 ft, under the field's
+// 1,416 ft, and 25 ft steps above it. The user aircraft stands at the
+// airport; the recording ends 970 ft above the field, climbing at 3,200 ft/min.
+Departure lf_zurich(double startSeconds, const char* name, bool bornInTheAir) {
     const auto all = rtstandin::readScriptFile(test::sharedPath("fixtures/replay/lszh_dep_aee5zh.script"));
     std::vector<rtstandin::ScriptEntry> entries;
-    for (const auto& e : rtstandin::fromOffset(all, 680))
+    for (const auto& e : rtstandin::fromOffset(all, startSeconds))
         if (!e.isQnh()) entries.push_back(e);
-    return {"the recorded Zurich departure", 4624610, entries, {47.4582, 8.5555}, 1416.0, 1007, false};
+    return {name, 4624610, entries, {47.4582, 8.5555}, 1416.0, 1007, false, bornInTheAir};
 }
 
 // A take-off roll at a park airport whose reports stop 600 ft above the field.
@@ -119,7 +122,7 @@ void lf_climbsAway(const Departure& d, const Loop& loop) {
         // Off the ground and clear of the field: lifted off. (The recorded
         // departure is created at its first report in the air, under the
         // field's elevation: the simulator holds it on the ground until it takes off.)
-        airborne |= !ac->onGround && ac->altitude > d.fieldElevationFt + kSinkFt;
+        airborne |= d.bornInTheAir || (!ac->onGround && ac->altitude > d.fieldElevationFt + kSinkFt);
         if (!airborne) return;  // still on its take-off roll
         if (ac->onGround) fault(fmt::format("on the ground at {:.1f} ft", ac->altitude));
         highest = std::max(highest.value_or(ac->altitude), ac->altitude);
@@ -141,7 +144,12 @@ void lf_climbsAway(const Departure& d, const Loop& loop) {
 }
 
 TEST(ClimbOut, ADepartureWhoseReportsStopWhileItClimbsNeverComesDownWhateverTheLoopsPace) {
-    const Departure departures[] = {lf_zurich(), lf_fromParkAirport()};
+    const Departure departures[] = {
+        lf_zurich(680, "the recorded Zurich departure, first played under the field", false),
+        // Its first report 20 ft above the field, the next one 25 ft lower.
+        lf_zurich(684, "the recorded Zurich departure, first played just above the field", true),
+        lf_fromParkAirport(),
+    };
     for (const Departure& d : departures)
         for (const Loop& loop : kLoops) lf_climbsAway(d, loop);
 }
