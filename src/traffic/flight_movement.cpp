@@ -121,6 +121,19 @@ void lf_madeUpRate(LiveAc& ac, double fpm) {
     ac.altitudeStep = fpm / kTicksPerMinute;
 }
 
+// On the ground without a take-off roll, though its next point lies in the
+// air above it: a departure created at a report of its lift-off (its pressure
+// altitude corrected for the QNH lies at or under the simulator's ground,
+// which holds it there) whose reports were all queued before it was active.
+// No new report comes to start its take-off roll: it starts here, or the
+// aircraft would roll along its climb and wait on the ground.
+bool lf_climbsFromTheGround(const LiveAc& ac) {
+    const bool flyingOrTaxi = ac.phase == LiveAcPhase::flying || ac.phase == LiveAcPhase::taxi;
+    const PathPoint& n = ac.path[1];
+    return flyingOrTaxi && !ac.takeOffRoll && !ac.landingRoll && !ac.landing && !ac.landedHere &&
+           !ac.leavesAfterRollOut && n.airborne && n.altitude > ac.altitude;
+}
+
 }  // namespace
 
 double gf_normalTurn(double radians) {
@@ -291,8 +304,16 @@ void lf_flightStep(LiveAc& ac, PathPoint& next) {
             lf_gear(ac, 1);
         } else if (!ac.landing) {
             const double r = (ac.path[1].altitude - ac.altitude) / dt;
-            // Low down it sinks only while its reports descend.
-            const bool descending = ac.path[1].altitude < ac.path[0].altitude || ac.path[1].verticalSpeed < 0;
+            // Low down it sinks only while its reports descend: not into a dip
+            // of reports that do not descend (no vertical speed down) and that
+            // a later report climbs out of. At its lift-off a departure is
+            // reported at the field's own altitude, give or take 50 ft.
+            const PathPoint& f = ac.path[0];
+            const PathPoint& n = ac.path[1];
+            const bool dip = n.verticalSpeed >= 0 &&
+                             std::any_of(ac.path.begin() + 2, ac.path.end(),
+                                         [&](const PathPoint& p) { return p.altitude > f.altitude; });
+            const bool descending = (n.altitude < f.altitude || n.verticalSpeed < 0) && !dip;
             ac.altitudeStep = agl > kLowPointAglFt || descending ? r : std::max(r, 0.0);
         } else {
             const PathPoint& f = ac.path[0];
@@ -390,6 +411,7 @@ void lf_rollStep(LiveAc& ac) {
     const PathPoint& f = ac.path[0];
     const PathPoint& n = ac.path[1];
     const bool rotor = gf_isRotorcraft(ac);
+    if (lf_climbsFromTheGround(ac)) lf_startTakeOffRoll(ac);
     if (ac.phase == LiveAcPhase::parked || ac.phase == LiveAcPhase::flying) {
         ac.setPhase(LiveAcPhase::taxi);
     } else if (ac.takeOffRoll) {

@@ -244,7 +244,8 @@ void TrafficHarness::run(uint32_t ticks) {
         for (LiveAc& ac : liveTraffic.liveAircraft)
             if (ac.phase == LiveAcPhase::birth && ac.status == LiveAcStatus::adding2sim && !ac.path.empty())
                 ac.setPhase(ac.path.front().airborne ? LiveAcPhase::flying : LiveAcPhase::taxi);
-        while (!traffic_.empty() && traffic_.begin()->first <= now * kSecondsPerTick) {
+        const double wall = wallSeconds ? wallSeconds(now) : now * kSecondsPerTick;
+        while (!traffic_.empty() && traffic_.begin()->first <= wall) {
             const std::string datagram = traffic_.begin()->second;
             traffic_.erase(traffic_.begin());
             if (datagram.starts_with('{'))

@@ -162,6 +162,10 @@ public:
     // Script entries (seconds from the start, datagram) fed at their tick; a
     // datagram that begins with "{" is a QNH datagram.
     void addTraffic(double offsetSeconds, std::string datagram);
+    // The wall time (s) at which a tick runs, which decides the datagrams it
+    // finds waiting: 10 ms a tick unless a test makes the loop slow or bursty
+    // (wakes missed under load, while the reports keep their own pace).
+    std::function<double(uint32_t tick)> wallSeconds;
     // Runs ticks; each delivers the due datagrams, runs one driver tick (or,
     // with the simulation paused, only the adding step), one simulator frame
     // and the invariant checks.
