@@ -59,6 +59,19 @@ TEST_F(LoopTimingTest, ALineAPeriodCountsWakesAndTicksAndNamesTheLongestWakeByIt
     EXPECT_NE(line->find("longest wake 1.0 ms (aircraft update 1.0 ms)"), std::string::npos) << *line;
 }
 
+// Sets or (with nullptr) removes one variable of this process's environment.
+void setEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value) {
+        ::setenv(name, value, 1);
+    } else {
+        ::unsetenv(name);
+    }
+#endif
+}
+
 TEST(LoopTimingPeriod, ComesFromTheEnvironment) {
     struct Case {
         const char* value;
@@ -73,14 +86,10 @@ TEST(LoopTimingPeriod, ComesFromTheEnvironment) {
                           {"10", std::chrono::seconds(10)},
                           {"999999", std::chrono::seconds(86'400)}};
     for (const Case& c : cases) {
-        if (c.value) {
-            ::setenv(kLoopTimingVariable, c.value, 1);
-        } else {
-            ::unsetenv(kLoopTimingVariable);
-        }
+        setEnvironment(kLoopTimingVariable, c.value);
         EXPECT_EQ(gf_loopTimingPeriodFromEnvironment(), c.period) << (c.value ? c.value : "(unset)");
     }
-    ::unsetenv(kLoopTimingVariable);
+    setEnvironment(kLoopTimingVariable, nullptr);
 }
 
 }  // namespace
