@@ -163,9 +163,10 @@ void lf_arrive(const Arrival& a) {
         EXPECT_FALSE(watch.activeSince.empty()) << "not created";
         EXPECT_EQ(s.firstFault, "");
         ASSERT_TRUE(s.touchdownTick) << "no touchdown";
-        if (a.reportsAtFieldSeconds)
+        if (a.reportsAtFieldSeconds) {
             EXPECT_GE(*s.touchdownTick * kSecondsPerTick, *a.reportsAtFieldSeconds - a.startSeconds + kPlayedLateSeconds)
                 << "touched down before its reports reached the field";
+        }
         for (auto q = std::next(qnhFromTick.begin()); q != qnhFromTick.end(); ++q) {
             const double change = gf_qnhCorrectionFt(q->second) - gf_qnhCorrectionFt(std::prev(q)->second);
             const double settle =

@@ -70,7 +70,9 @@ TEST(QnhSettling, TheCorrectionMovesGraduallyAndNeverAgainstTheReportedClimbOrDe
         EXPECT_NEAR(next.altitude, kPressureFt + row.wayFt + row.reached, 1e-9);
         // The aircraft goes the way its reports go, or stays level with level reports.
         const double move = next.altitude - ac.altitude;
-        if (std::fabs(row.fpm) >= kQnhTrendFpm) EXPECT_GE(move * row.fpm, 0.0);
+        if (std::fabs(row.fpm) >= kQnhTrendFpm) {
+            EXPECT_GE(move * row.fpm, 0.0);
+        }
     }
 }
 
