@@ -204,7 +204,11 @@ ParkingScenario parkingScenario(const fs::path& replayScript, const std::string&
         s.stands.push_back(stand);
     }
     auto at = [&](int number) -> ScenarioStand& { return s.stands[number - 1]; };
-    at(1).options = {{a.registration, a.airline, a.type, a.callsign}};
+    // The arrival's stand is booked for its flight by callsign alone: its
+    // callsign keeps static aircraft off the stand while it flies, and what
+    // the arrival teaches under its registration is a new option there (a
+    // scheduled option of its own registration would already say it all).
+    at(1).options = {{"", a.airline, a.type, a.callsign}};
     at(2).options = {{"N601SK", "SKW", "E75L", "SKW3401"}};
     at(3).options = {{"N602SK", "SKW", "E75L", "SKW3402"}};
     at(4).cargo = true;

@@ -7,7 +7,7 @@
 //
 // Stands, 80 m apart, S1 at the recorded stop with the heading of the last
 // movement, the others in a row clear of the arrival's taxi path:
-// - S1: the arrival's own option;
+// - S1: the arrival's own option, by its callsign alone;
 // - S2, S3, S5, S6: one airline and type (three registrations: S5 and S6 share
 //   one, so that only one of them can hold it);
 // - S4: a cargo stand with a cargo option;
