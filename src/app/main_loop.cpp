@@ -153,11 +153,14 @@ void lf_resetMainLoopState() { loop = MainLoopState{}; }
 
 void lf_handleRereadRequest(LoopDriver& driver) {
     if (!rereadRequest.load() || driver.staticParkingBusy()) return;
+    // The request is taken before the button is enabled again: a click that
+    // comes once the button is enabled waits for the next serve instead of
+    // being cleared with this one (which left the button disabled for good).
+    rereadRequest.exchange(false);
     std::string message;
     if (driver.checkReservedStand(message)) gf_setStatusLine(message, true);
     rereadButton.enable(true);
     DESTINATION.enable(true);
-    rereadRequest.exchange(false);
 }
 
 void lf_flightNotRunning(LoopDriver& driver) {

@@ -77,9 +77,11 @@ public:
     bool reservedStandNamed() override { return standNamed; }
     bool checkReservedStand(std::string& message) override {
         calls.push_back("checkReservedStand");
+        if (whileCheckingStand) whileCheckingStand();
         message = "stand rechecked";
         return true;
     }
+    std::function<void()> whileCheckingStand;
     bool staticParkingBusy() override { return parkingBusy; }
     void setStaticParkingBusy() override { calls.push_back("setStaticParkingBusy"); }
     bool staticParkingOn() override { return parkingOn; }
@@ -288,6 +290,19 @@ TEST_F(MainLoopTest, QuarterMinuteServesTheLinkTheStandAndAWaitingReread) {
     EXPECT_EQ(second(30), (Calls{"reference", "sendQs123", "removeAircraftAtStand", "checkReservedStand"}));
     EXPECT_FALSE(rereadRequest.load());
     EXPECT_TRUE(logHas("stand rechecked"));
+}
+
+// A Re-read click that comes while the last one is served (its button was
+// enabled again) is served at the next chance, not cleared with the last one.
+TEST_F(MainLoopTest, ARereadClickedWhileTheLastIsServedWaitsForTheNext) {
+    AUTO_RANGE.value = false;
+    rereadRequest = true;
+    driver.whileCheckingStand = [] { rereadRequest.store(true); };
+    second(15);
+    EXPECT_TRUE(rereadRequest.load());
+    driver.whileCheckingStand = nullptr;
+    second(30);
+    EXPECT_FALSE(rereadRequest.load());
 }
 
 TEST_F(MainLoopTest, StalledReaderIsCheckedOnEveryQuarterMinute) {
