@@ -334,7 +334,9 @@ void Session::run() {
     } endTicker{stop, ticker};
     Bytes pending;
     const size_t readRate = server_.options().readBytesPerSecond;
-    // A slow reader takes a tenth of its second's bytes a read and waits out the rest of that tenth.
+    // --read-rate plays a simulator that drains its link slowly: it takes a
+    // tenth of its second's bytes a read and paces itself to that rate. This
+    // is the peer's own speed, not a wait for something to happen.
     std::vector<std::byte> chunk(readRate > 0 ? std::clamp<size_t>(readRate / 10, 1, kReadChunk) : kReadChunk);
     for (;;) {
         size_t count = 0;
