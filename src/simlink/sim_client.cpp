@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "core/sim_version.h"
 #include "core/user_error.h"
+#include "simlink/queued_requests.h"
 #include "simlink/sim_dispatch.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
@@ -136,8 +137,9 @@ void lf_setupSimConnect(SimHandle handle) {
     SimConnect_SetNotificationGroupPriority(handle, kNotificationGroup, kSimGroupPriorityHighest);
 }
 
-// Dispatches every millisecond until the stop token is set (false) or the
-// link is lost: a failed dispatch or QUIT (true).
+// Dispatches every millisecond, and sends the worker's queued requests, until
+// the stop token is set (false) or the link is lost: a failed dispatch or
+// QUIT (true).
 bool lf_dispatchUntilStopped(SimHandle handle, const std::stop_token& stopToken) {
     const TimerResolution resolution;
     while (!stopToken.stop_requested()) {
@@ -150,6 +152,7 @@ bool lf_dispatchUntilStopped(SimHandle handle, const std::stop_token& stopToken)
             gf_logMarked(fmt::format("SimConnect: link lost (0x{:08X})", static_cast<uint32_t>(result)));
             return true;
         }
+        lf_sendQueuedRequests();
         std::this_thread::sleep_for(kDispatchPace);
     }
     return false;

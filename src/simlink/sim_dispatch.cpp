@@ -359,9 +359,10 @@ void lf_onSimObjectDataByType(const RecvSimObjectData& d) {
             kProgramId, d.objectId, atcId, altAboveGround, onGround, groundAltitude));
         return;
     }
+    // Sent by this thread without the queue's lock, which the worker may be waiting for.
+    SimConnect_AIReleaseControl(simConnectHandle.load(), d.objectId, kReqAiReleaseControl);
     {
         std::lock_guard lock(simQueueMutex);
-        SimConnect_AIReleaseControl(simConnectHandle.load(), d.objectId, kReqAiReleaseControl);
         for (const uint32_t freeze : {kClientFreezeLatLonSet, kClientFreezeAltitudeSet, kClientFreezeAttitudeSet})
             clientEventQueue.push_back({d.objectId, freeze, 1});
     }

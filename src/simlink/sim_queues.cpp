@@ -10,6 +10,7 @@
 #include "core/panel/status_line.h"
 #include "core/run_control/exit_reason.h"
 #include "core/time_text.h"
+#include "simlink/queued_requests.h"
 #include "simlink/sim_ids.h"
 #include "simlink/simconnect/simconnect.h"
 
@@ -25,6 +26,16 @@ std::vector<AiPositionSet> gPositionBufferA;
 std::vector<AiPositionSet> gPositionBufferB;
 // SimClient thread: whether this run has logged held-back positions.
 bool gPositionsHeldBack = false;
+
+// SimClient thread only: what a frame took from the queues, sent after the
+// mutex is released. Swapped with the queues, so both keep their room.
+struct FrameSends {
+    std::vector<AiPositionSet> positions;
+    std::vector<ClientEventRequest> clientEvents;
+    std::vector<CreateAcRequest> creations;
+    std::vector<uint32_t> removals;
+};
+FrameSends gFrame;
 
 // Room every list gets at the start of a traffic run.
 constexpr size_t kReservedEntries = 256;
@@ -70,13 +81,7 @@ void gf_queueCreateAc(const CreateAcRequest& request) {
 
 UserAircraftData gf_requestUserAcPosition() {
     const auto lock = gf_lockSimQueue();
-    if (!simRequestFailed.load()) {
-        if (SimConnect_RequestDataOnSimObject(simConnectHandle.load(), kReqUserPosition, kDefUserAircraft,
-                                              kSimUserObjectId, kSimPeriodOnce) != kSimOk) {
-            gf_logMarked("SimConnect request user ac position fails");
-            gf_onSimConnectRequestError();
-        }
-    }
+    if (!simRequestFailed.load()) simRequestQueue.push_back({.kind = SimRequestKind::UserPosition});
     return latestUserData;
 }
 
@@ -120,9 +125,10 @@ void lf_dropQueuedLocked() {
     clientEventQueue.clear();
     createQueue.clear();
     removeQueue.clear();
+    simRequestQueue.clear();
 }
 
-void lf_sendPositionsLocked(SimHandle handle) {
+void lf_sendPositions(SimHandle handle, std::vector<AiPositionSet>& positions) {
     if (gf_simConnectQueuedBytes(handle) > kPositionBacklogLimitBytes) {
         // The simulator takes the packets slower than they come: this frame's
         // positions stay back (the next ones supersede them), so the queue
@@ -131,21 +137,21 @@ void lf_sendPositionsLocked(SimHandle handle) {
             gPositionsHeldBack = true;
             gf_logLine("The simulator takes the packets slower than they come: positions held back");
         }
-        positionSendBuffer->clear();
+        positions.clear();
         return;
     }
     const uint32_t user = userObjectId.load();
-    for (const AiPositionSet& p : *positionSendBuffer) {
+    for (const AiPositionSet& p : positions) {
         if (p.objectId <= user) continue;
         const double block[8] = {p.latitude, p.longitude,     p.pitch,       p.bank,
                                  p.heading,  p.altitude,      p.verticalSpeed, p.trueAirspeed};
         SimConnect_SetDataOnSimObject(handle, kDefAiPosition, p.objectId, 0, 0, kAiPositionBlockSize, block);
     }
-    positionSendBuffer->clear();
+    positions.clear();
 }
 
-void lf_sendClientEventsLocked(SimHandle handle) {
-    for (const ClientEventRequest& e : clientEventQueue) {
+void lf_sendClientEvents(SimHandle handle, std::vector<ClientEventRequest>& events) {
+    for (const ClientEventRequest& e : events) {
         const bool flaps = e.eventId == kClientFlapsSet;
         if (flaps) SimConnect_AIReleaseControl(handle, e.objectId, kReqAiReleaseControl);
         if (SimConnect_TransmitClientEvent(handle, e.objectId, e.eventId, e.value, kNotificationGroup, 0) == kSimOk) {
@@ -154,12 +160,12 @@ void lf_sendClientEventsLocked(SimHandle handle) {
             gf_setStatusLine(fmt::format("SimConnect TransmitClientEvent: {} fails", e.eventId), true);
         }
     }
-    clientEventQueue.clear();
+    events.clear();
 }
 
-void lf_sendRemovalsLocked(SimHandle handle) {
+void lf_sendRemovals(SimHandle handle, std::vector<uint32_t>& removals) {
     const uint32_t user = userObjectId.load();
-    for (const uint32_t id : removeQueue) {
+    for (const uint32_t id : removals) {
         if (id <= user) {
             gf_logMarked(fmt::format("SimConnect call to remove ac with objectid {}", id));
             continue;
@@ -170,7 +176,7 @@ void lf_sendRemovalsLocked(SimHandle handle) {
             gf_onSimConnectRequestError();
         }
     }
-    removeQueue.clear();
+    removals.clear();
 }
 
 }  // namespace
@@ -204,20 +210,27 @@ void lf_expirePendingCreates(std::chrono::steady_clock::time_point now) {
 
 void lf_onFrame() {
     if (!pendingCreates.empty()) lf_expirePendingCreates(std::chrono::steady_clock::now());
-    if (simRequestFailed.load()) {
+    {
+        // The mutex is held only to take the queues: the worker never waits
+        // for the writes to the simulator's link.
         std::unique_lock lock(simQueueMutex, std::try_to_lock);
-        if (lock.owns_lock()) lf_dropQueuedLocked();
-        return;
+        if (!lock.owns_lock()) return;
+        if (simRequestFailed.load()) {
+            lf_dropQueuedLocked();
+            return;
+        }
+        gFrame.positions.swap(*positionSendBuffer);
+        gFrame.clientEvents.swap(clientEventQueue);
+        gFrame.creations.swap(createQueue);
+        gFrame.removals.swap(removeQueue);
     }
-    std::unique_lock lock(simQueueMutex, std::try_to_lock);
-    if (!lock.owns_lock()) return;
     const SimHandle handle = simConnectHandle.load();
-    lf_sendPositionsLocked(handle);
-    lf_sendClientEventsLocked(handle);
+    lf_sendPositions(handle, gFrame.positions);
+    lf_sendClientEvents(handle, gFrame.clientEvents);
     // A failed creation flags the failure; the rest of this frame still goes out.
-    for (const CreateAcRequest& request : createQueue) lf_createAcInSim(request);
-    createQueue.clear();
-    lf_sendRemovalsLocked(handle);
+    for (const CreateAcRequest& request : gFrame.creations) lf_createAcInSim(request);
+    gFrame.creations.clear();
+    lf_sendRemovals(handle, gFrame.removals);
 }
 
 void gf_reserveSimQueues() {
@@ -228,6 +241,7 @@ void gf_reserveSimQueues() {
         }
         if (createQueue.capacity() < kReservedEntries) createQueue.reserve(kReservedEntries);
         if (removeQueue.capacity() < kReservedEntries) removeQueue.reserve(kReservedEntries);
+        if (simRequestQueue.capacity() < kReservedEntries) simRequestQueue.reserve(kReservedEntries);
     }
     if (pendingCreates.capacity() < kReservedEntries) pendingCreates.reserve(kReservedEntries);
     gPositionsHeldBack = false;
@@ -247,6 +261,7 @@ void gf_resetSimQueues() {
     clientEventQueue.clear();
     createQueue.clear();
     removeQueue.clear();
+    simRequestQueue.clear();
     pendingCreates.clear();
 }
 

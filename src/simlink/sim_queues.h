@@ -1,8 +1,9 @@
 #pragma once
 // The exchange between the worker and the SimClient thread. The worker queues
 // client events, creations, removals and positions under simQueueMutex; the
-// SimClient thread sends them on the next frame on which it gets the mutex
-// without waiting. What the simulator reports about AI objects comes back as
+// SimClient thread takes them on the next frame on which it gets the mutex
+// without waiting, and sends them after releasing it, so the worker never
+// waits for a write to the simulator's link. What the simulator reports about AI objects comes back as
 // SimObjectEvent records in a list under a mutex of its own.
 //
 // Lock order: simObjectEventMutex, then simQueueMutex, then the client

@@ -1,45 +1,36 @@
 #include "traffic/sim_requests.h"
 
-#include <mutex>
-
-#include "simlink/sim_ids.h"
+#include "simlink/queued_requests.h"
 #include "simlink/sim_queues.h"
-#include "simlink/sim_state.h"
-#include "simlink/simconnect/simconnect.h"
 
 namespace vorn {
 namespace {
 
-// Notification group of the client events sent to AI objects.
-constexpr uint32_t kAiEventGroup = 301;
-
+// Queued for the SimClient thread, which sends them and reports a failed send.
 class SimConnectRequests final : public SimRequests {
 public:
     bool requestAcInRange(uint32_t radiusMeters) override {
-        const auto lock = gf_lockSimQueue();
-        return SimConnect_RequestDataOnSimObjectType(simConnectHandle.load(), kReqAiInRange, kDefAiInRange,
-                                                     radiusMeters, kSimObjectTypeAircraft) == kSimOk;
+        gf_queueSimRequest({.kind = SimRequestKind::AcInRange, .radiusMeters = radiusMeters});
+        return true;
     }
     bool requestStaticCg(uint32_t objectId) override {
-        const auto lock = gf_lockSimQueue();
-        return SimConnect_RequestDataOnSimObject(simConnectHandle.load(), kReqAiStatic, kDefAiStatic, objectId,
-                                                 kSimPeriodOnce) == kSimOk;
+        gf_queueSimRequest({.kind = SimRequestKind::StaticCg, .objectId = objectId});
+        return true;
     }
     bool allLightsToggle(uint32_t objectId) override {
-        const auto lock = gf_lockSimQueue();
-        return SimConnect_TransmitClientEvent(simConnectHandle.load(), objectId, kClientAllLightsToggle, 0,
-                                              kAiEventGroup, 0) == kSimOk;
+        gf_queueSimRequest({.kind = SimRequestKind::AllLightsToggle, .objectId = objectId});
+        return true;
     }
     bool setFlightPlan(uint32_t objectId, const std::string& path) override {
-        const auto lock = gf_lockSimQueue();
-        return SimConnect_AISetAircraftFlightPlan(simConnectHandle.load(), objectId, path.c_str(), kReqAiFlightPlan) ==
-               kSimOk;
+        gf_queueSimRequest({.kind = SimRequestKind::FlightPlan, .objectId = objectId, .path = path});
+        return true;
     }
     bool setSpoilersThrottles(uint32_t objectId, double spoilerPercent, double throttlePercent) override {
-        const double data[3] = {spoilerPercent, throttlePercent, throttlePercent};
-        const auto lock = gf_lockSimQueue();
-        return SimConnect_SetDataOnSimObject(simConnectHandle.load(), kDefSpoilersThrottles, objectId, 0, 0,
-                                             sizeof data, data) == kSimOk;
+        gf_queueSimRequest({.kind = SimRequestKind::SpoilersThrottles,
+                            .objectId = objectId,
+                            .spoilerPercent = spoilerPercent,
+                            .throttlePercent = throttlePercent});
+        return true;
     }
 };
 

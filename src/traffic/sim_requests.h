@@ -1,7 +1,9 @@
 #pragma once
-// The simulator requests that live traffic makes directly (not through the
-// outgoing queues), each under simQueueMutex. The program sends them with
-// SimConnect; a test puts a simulator of its own in their place.
+// The simulator requests that live traffic makes besides the frame's queues.
+// The program queues them for the SimClient thread, which sends them with
+// SimConnect and reports a failed send itself (each returns true once
+// queued); a test puts a simulator of its own in their place, whose false
+// is reported here as a failed request.
 #include <cstdint>
 #include <string>
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
+#include "simlink/queued_requests.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_state.h"
 #include "support/sim_link_fixture.h"
@@ -167,6 +169,7 @@ TEST_F(Queues, AFailedCreationFlagsTheErrorAndLaterFramesDropEverything) {
 TEST_F(Queues, UserRequestsAreSentAndFailuresRequestARestart) {
     gf_requestUserAcTitleAndModel();
     gf_requestUserAcPosition();
+    lf_sendQueuedRequests();
     const auto requests = sim.packets(SimFunction::RequestDataOnSimObject);
     ASSERT_EQ(requests.size(), 3u);
     const std::vector<std::pair<uint32_t, uint32_t>> expected{
@@ -180,9 +183,103 @@ TEST_F(Queues, UserRequestsAreSentAndFailuresRequestARestart) {
 
     sim.drop();
     gf_requestUserAcPosition();
+    lf_sendQueuedRequests();
     EXPECT_TRUE(simRequestFailed.load());
     EXPECT_EQ(exitReason.load(), ExitReason::SimConnectError);
     EXPECT_NE(logText().find("===> SimConnect request user ac position fails"), std::string::npos);
+}
+
+TEST_F(Queues, QueuedRequestsAreSentInTheirOrderByTheSimClientThread) {
+    gf_queueSimRequest({.kind = SimRequestKind::AcInRange, .radiusMeters = 92600});
+    gf_queueSimRequest({.kind = SimRequestKind::StaticCg, .objectId = 500});
+    gf_queueSimRequest({.kind = SimRequestKind::AllLightsToggle, .objectId = 500});
+    gf_queueSimRequest({.kind = SimRequestKind::FlightPlan, .objectId = 500, .path = "C:\\plans\\500"});
+    gf_queueSimRequest(
+        {.kind = SimRequestKind::SpoilersThrottles, .objectId = 500, .spoilerPercent = 100, .throttlePercent = 25});
+    (void)gf_requestUserAcPosition();
+    EXPECT_TRUE(sim.packets().empty());  // the worker writes nothing itself
+
+    lf_sendQueuedRequests();
+    std::vector<uint32_t> order;
+    for (const auto& p : sim.packets()) order.push_back(p.function);
+    const std::vector<uint32_t> expected{0x0F, 0x0E, 0x05, 0x2D, 0x10, 0x0E};
+    EXPECT_EQ(order, expected);
+    const auto byType = sim.packets(SimFunction::RequestDataOnSimObjectType);
+    ASSERT_EQ(byType.size(), 1u);
+    EXPECT_EQ(std::make_pair(byType[0].u32(16), byType[0].u32(20)), std::make_pair(kReqAiInRange, kDefAiInRange));
+    EXPECT_EQ(byType[0].u32(24), 92600u);
+    const auto data = sim.packets(SimFunction::RequestDataOnSimObject);
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_EQ(std::make_pair(data[0].u32(16), data[0].u32(24)), std::make_pair(kReqAiStatic, 500u));
+    EXPECT_EQ(std::make_pair(data[1].u32(16), data[1].u32(24)), std::make_pair(kReqUserPosition, kSimUserObjectId));
+    const auto levers = sim.packets(SimFunction::SetDataOnSimObject);
+    ASSERT_EQ(levers.size(), 1u);
+    EXPECT_EQ(levers[0].u32(16), kDefSpoilersThrottles);
+    EXPECT_EQ(levers[0].f64(36), 100.0);
+    EXPECT_EQ(levers[0].f64(44), 25.0);
+
+    // Sent once: the queue is empty afterwards.
+    sim.clearPackets();
+    lf_sendQueuedRequests();
+    EXPECT_TRUE(sim.packets().empty());
+}
+
+TEST_F(Queues, AFailedQueuedRequestIsReportedAndTheRestAreDropped) {
+    sim.drop();
+    gf_queueSimRequest({.kind = SimRequestKind::FlightPlan, .objectId = 500, .path = "plan"});
+    gf_queueSimRequest({.kind = SimRequestKind::AcInRange, .radiusMeters = 92600});
+    gf_queueSimRequest({.kind = SimRequestKind::StaticCg, .objectId = 500});
+    lf_sendQueuedRequests();
+    // A flight plan the simulator did not get is logged; the aircraft goes on without it.
+    EXPECT_NE(logText().find("the flight plan 'plan' was not given to object 500"), std::string::npos);
+    EXPECT_NE(logText().find("===> SimConnect request ac within range fails"), std::string::npos);
+    EXPECT_EQ(logText().find("StaticCG fails"), std::string::npos);
+    EXPECT_TRUE(simRequestFailed.load());
+    EXPECT_EQ(exitReason.load(), ExitReason::SimConnectError);
+
+    gf_queueSimRequest({.kind = SimRequestKind::StaticCg, .objectId = 501});
+    lf_sendQueuedRequests();
+    std::lock_guard lock(simQueueMutex);
+    EXPECT_TRUE(simRequestQueue.empty());
+}
+
+// The SimClient thread holds the queue's mutex only to take the queues: a
+// simulator that does not take its link's writes holds up that thread, never
+// the worker's queueing.
+TEST_F(Queues, AWriteTheSimulatorDoesNotTakeNeverHoldsUpTheWorker) {
+    {
+        std::lock_guard lock(simQueueMutex);
+        positionSendBuffer->push_back({47.1, 8.1, 0, 0, 1.5, 3000.0, 0, 180.0, 500});
+    }
+    sim.holdWrites(true);
+    std::thread simClient([] { lf_onFrame(); });
+    ASSERT_TRUE(test::gf_waitUntil([&] { return sim.heldWrites() == 1; }));
+
+    auto worker = std::async(std::launch::async, [] {
+        gf_queueCabinLights(500, 1);
+        gf_queueCreateAc(creation("SWR15", 20015, "Airbus A320 Swiss"));
+        {
+            std::lock_guard lock(simQueueMutex);
+            removeQueue.push_back(600);
+        }
+        gf_queueSimRequest({.kind = SimRequestKind::AcInRange, .radiusMeters = 92600});
+        (void)gf_requestUserAcPosition();
+    });
+    const bool workerDone = worker.wait_for(std::chrono::seconds(15)) == std::future_status::ready;
+    sim.holdWrites(false);
+    simClient.join();
+    worker.wait();
+    EXPECT_TRUE(workerDone);
+
+    // What the worker queued meanwhile goes out with the next frame and dispatch.
+    lf_onFrame();
+    lf_sendQueuedRequests();
+    EXPECT_EQ(sim.packets(SimFunction::SetDataOnSimObject).size(), 1u);
+    EXPECT_EQ(sim.packets(SimFunction::TransmitClientEvent).size(), 1u);
+    EXPECT_EQ(sim.packets(SimFunction::AICreateNonATCAircraft).size(), 1u);
+    EXPECT_EQ(sim.packets(SimFunction::AIRemoveObject).size(), 1u);
+    EXPECT_EQ(sim.packets(SimFunction::RequestDataOnSimObjectType).size(), 1u);
+    EXPECT_EQ(sim.packets(SimFunction::RequestDataOnSimObject).size(), 1u);
 }
 
 TEST_F(Queues, PendingCreationsThatAreNeverAnsweredTimeOut) {

@@ -1,5 +1,6 @@
 #include "support/fake_sim.h"
 
+#include <condition_variable>
 #include <cstring>
 
 #include "simlink/simconnect/protocol.h"
@@ -92,6 +93,9 @@ public:
     }
 
     mutable std::mutex mutex;
+    std::condition_variable writesReleased;
+    bool holdWrites = false;
+    int waitingWrites = 0;
     bool available = true;
     int attempts = 0;
     size_t queuedBytes = 0;
@@ -107,7 +111,10 @@ void FakeSim::Transport::write(std::vector<std::byte> bytes) {
         std::lock_guard lock(mutex_);
         if (!sink_) return;
     }
-    std::lock_guard lock(platform_.mutex);
+    std::unique_lock lock(platform_.mutex);
+    ++platform_.waitingWrites;
+    platform_.writesReleased.wait(lock, [this] { return !platform_.holdWrites; });
+    --platform_.waitingWrites;
     // One write carries one packet (the library sends every call at once).
     SentPacket p;
     p.function = lf_u32(bytes, 8) - simconnect::kPacketIdBase;
@@ -127,6 +134,19 @@ size_t FakeSim::Transport::queuedBytes() const {
 void FakeSim::setQueuedBytes(size_t bytes) {
     std::lock_guard lock(platform_->mutex);
     platform_->queuedBytes = bytes;
+}
+
+void FakeSim::holdWrites(bool hold) {
+    {
+        std::lock_guard lock(platform_->mutex);
+        platform_->holdWrites = hold;
+    }
+    platform_->writesReleased.notify_all();
+}
+
+int FakeSim::heldWrites() const {
+    std::lock_guard lock(platform_->mutex);
+    return platform_->holdWrites ? platform_->waitingWrites : 0;
 }
 
 void FakeSim::setAvailable(bool available) {

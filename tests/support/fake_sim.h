@@ -46,6 +46,11 @@ public:
     // What the transport reports as written and not yet taken: a simulator
     // that is behind.
     void setQueuedBytes(size_t bytes);
+    // While held, every write waits in the transport: a simulator that does
+    // not drain its link.
+    void holdWrites(bool hold);
+    // Writes waiting while held.
+    int heldWrites() const;
     bool connected() const;
 
 private:
