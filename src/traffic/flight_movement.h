@@ -3,7 +3,9 @@
 // path point into per-tick steps of height, pitch, heading and bank, and drive
 // the configuration (lights, gear, flaps, throttle, spoilers); with the
 // take-off (roll, lift-off, rotation, initial climb) and the landing
-// (approach configuration, flare, landing roll, runway exit).
+// (approach configuration, flare, landing roll, runway exit). The flight step
+// and the configurations in the air are in flight_movement.cpp; the roll step,
+// take-off, flare and landing roll in takeoff_landing.cpp.
 #include <cstdint>
 
 #include "traffic/live_aircraft.h"
