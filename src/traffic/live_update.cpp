@@ -14,6 +14,7 @@
 #include "simlink/sim_queues.h"
 #include "traffic/flight_movement.h"
 #include "traffic/incoming_traffic.h"
+#include "traffic/movement_common.h"
 #include "traffic/path_points.h"
 #include "traffic/spawning.h"
 #include "traffic/traffic_driver.h"
@@ -21,16 +22,14 @@
 namespace vorn {
 namespace {
 
-constexpr double kPi = kTwoPi / 2;
 constexpr double kLowLightsFt = 10000.0;
 constexpr double kCabinLightsAglFt = 2000.0;
 constexpr double kSecondsPerMinute = 60.0;
 constexpr double kTurnToleranceRad = 0.5 * kDegToRad;
 constexpr double kCurveEndT = 0.999999;
 constexpr double kMaxLatDeg = 90.0, kHalfCircleDeg = 180.0, kFullCircleDeg = 360.0;
-constexpr uint32_t kThrottleIdle = 0, kThrottleFull = 4;
-constexpr uint32_t kFlapsUp = 0, kFlapsTaxi = 1;
-
+// Taxi with the flaps of the take-off.
+constexpr uint32_t kFlapsTaxi = kFlapsTakeOff;
 
 double lf_normalHeading(double h) {
     h = std::fmod(h, kTwoPi);
