@@ -24,6 +24,14 @@
 
 namespace vorn::test {
 
+using namespace std::chrono_literals;
+
+// Start-up, RealTraffic's handshake, 30 s until a report is played, one
+// creation every half second.
+inline constexpr auto kLiveCreationTimeout = 180s;
+// One step the program takes at once (a log line, a removal, a flight plan).
+inline constexpr auto kLiveStepTimeout = 20s;
+
 struct LiveTrafficSetup {
     LiveTrafficSetup() = default;
     LiveTrafficSetup(std::filesystem::path liveriesFile, std::vector<std::filesystem::path> trafficFiles)

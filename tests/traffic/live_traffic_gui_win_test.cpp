@@ -3,9 +3,7 @@
 // aircraft; the simulator's journal shows each aircraft created under its
 // callsign with a livery title and a flight plan, moved along its track, and
 // removed after it leaves the range; closing the program leaves no object of
-// ours in the simulator. When RealTraffic's link drops, every aircraft leaves
-// the simulator while the program waits for it, and its traffic comes back
-// when it connects again.
+// ours in the simulator.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,12 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Start-up, RealTraffic's handshake, 30 s until a report is played, one
-// creation every half second.
-constexpr auto kCreationTimeout = 180s;
 // The longest flight leaves the 10 nm range about four minutes after it starts.
 constexpr auto kRemovalTimeout = 360s;
-constexpr auto kStepTimeout = 20s;
 
 const std::string kOverflight = "KLM57", kArrival = "DLH4AB", kDeparture = "EZY21";
 const std::map<std::string, std::string> kTitles{{kOverflight, "Boeing 737-800 KLM"},
@@ -45,7 +39,7 @@ protected:
 TEST_F(LiveTrafficGuiTest, AircraftAreCreatedMovedAlongTheirTracksAndRemovedAfterLeavingRange) {
     std::set<std::string> callsigns;
     for (const auto& [callsign, title] : kTitles) callsigns.insert(callsign);
-    const auto ids = waitForCreated(callsigns, kCreationTimeout);
+    const auto ids = waitForCreated(callsigns, test::kLiveCreationTimeout);
     ASSERT_EQ(ids.size(), kTitles.size()) << log();
     const auto objects = created();
     for (const auto& [callsign, title] : kTitles) EXPECT_EQ(objects.at(callsign).value("title", ""), title) << callsign;
@@ -57,7 +51,7 @@ TEST_F(LiveTrafficGuiTest, AircraftAreCreatedMovedAlongTheirTracksAndRemovedAfte
                 if (!planned.count(id)) return false;
             return true;
         },
-        kStepTimeout));
+        test::kLiveStepTimeout));
 
     // All leave the range and are removed.
     ASSERT_TRUE(test::gf_waitUntil(
@@ -80,43 +74,6 @@ TEST_F(LiveTrafficGuiTest, AircraftAreCreatedMovedAlongTheirTracksAndRemovedAfte
     EXPECT_NEAR(overflight.back(), 20000, 200);
 
     // Closing the program leaves no object of ours in the simulator.
-    ASSERT_NO_FATAL_FAILURE(closeProgram());
-    EXPECT_TRUE(objectsLeft().empty());
-}
-
-// The program finds the client gone on one of its next position reports
-// (once a second) and releases one removal every 100 ms.
-constexpr auto kLostLinkRemovalTimeout = 20s;
-constexpr size_t kLostLinkFlights = 14;
-
-class LostLinkGuiTest : public test::LiveTrafficProgramTest {
-protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(start({test::sourcePath("tests/aircraft/fixtures/live_matching/LiveriesScanned.xml"),
-                                       {test::sourcePath("tests/traffic/fixtures/lost_link/traffic.traj")}}));
-    }
-};
-
-TEST_F(LostLinkGuiTest, EveryAircraftLeavesWhileRealTrafficIsGoneAndComesBackWithIt) {
-    std::set<std::string> callsigns;
-    // As in the fixture: the airlines in turn, numbers from 300.
-    const char* const airlines[] = {"KLM", "DLH", "EZY", "SWR"};
-    for (size_t i = 0; i < kLostLinkFlights; ++i) callsigns.insert(airlines[i % 4] + std::to_string(300 + i));
-    const auto ids = waitForCreated(callsigns, kCreationTimeout);
-    ASSERT_EQ(ids.size(), kLostLinkFlights) << log();
-
-    ASSERT_EQ(realTraffic->control("drop"), "ok");
-    ASSERT_TRUE(test::gf_waitUntil([&] { return objectsLeft().empty(); }, kLostLinkRemovalTimeout)) << log();
-    for (const auto& [callsign, id] : ids) EXPECT_TRUE(removed().count(id)) << callsign;
-    ASSERT_TRUE(test::waitForLogWith(dir, "RealTraffic gone? Wait for RealTraffic to re-connect", kStepTimeout));
-
-    // RealTraffic connects again: its traffic comes back.
-    const size_t before = createdCount();
-    ASSERT_EQ(realTraffic->control("connect"), "ok");
-    ASSERT_TRUE(test::waitForLogWith(dir, "RealTraffic re-connected", kStepTimeout)) << log();
-    ASSERT_TRUE(test::gf_waitUntil([&] { return createdCount() >= before + kLostLinkFlights; }, kCreationTimeout))
-        << log();
-
     ASSERT_NO_FATAL_FAILURE(closeProgram());
     EXPECT_TRUE(objectsLeft().empty());
 }
