@@ -16,9 +16,6 @@ std::vector<SimRequest> simRequestQueue;
 
 namespace {
 
-// Notification group of the client events sent to AI objects.
-constexpr uint32_t kAiEventGroup = 301;
-
 // SimClient thread only: the requests taken from the queue, sent without the lock.
 std::vector<SimRequest> gTakenRequests;
 
@@ -35,8 +32,8 @@ bool lf_send(SimHandle handle, const SimRequest& r) {
             return SimConnect_RequestDataOnSimObject(handle, kReqAiStatic, kDefAiStatic, r.objectId,
                                                      kSimPeriodOnce) == kSimOk;
         case SimRequestKind::AllLightsToggle:
-            return SimConnect_TransmitClientEvent(handle, r.objectId, kClientAllLightsToggle, 0, kAiEventGroup, 0) ==
-                   kSimOk;
+            return SimConnect_TransmitClientEvent(handle, r.objectId, kClientAllLightsToggle, 0, kNotificationGroup,
+                                                  0) == kSimOk;
         case SimRequestKind::FlightPlan:
             return SimConnect_AISetAircraftFlightPlan(handle, r.objectId, r.path.c_str(), kReqAiFlightPlan) == kSimOk;
         case SimRequestKind::SpoilersThrottles: {
