@@ -1,5 +1,6 @@
 #include "support/window_driver_win.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +11,41 @@ constexpr UINT kSendTimeoutMs = 10000;
 constexpr wchar_t kEnter = 13;
 // Every second pixel in both directions is enough to see a text or a light.
 constexpr int kPixelStep = 2;
+
+// A 32-bit copy of a rectangle of the screen, with the handles it holds.
+class ScreenCopy {
+public:
+    ScreenCopy(int width, int height, const BITMAPINFO& info)
+        : width_(width), height_(height), screen_(GetDC(nullptr)), memory_(CreateCompatibleDC(screen_)) {
+        if (memory_) bitmap_ = CreateDIBSection(memory_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        if (bitmap_) previous_ = SelectObject(memory_, bitmap_);
+    }
+    ~ScreenCopy() {
+        if (previous_) SelectObject(memory_, previous_);
+        if (bitmap_) DeleteObject(bitmap_);
+        if (memory_) DeleteDC(memory_);
+        if (screen_) ReleaseDC(nullptr, screen_);
+    }
+    ScreenCopy(const ScreenCopy&) = delete;
+    ScreenCopy& operator=(const ScreenCopy&) = delete;
+
+    bool take(POINT screenOrigin) const {
+        if (!bits_ || !previous_) return false;
+        const bool copied = BitBlt(memory_, 0, 0, width_, height_, screen_, screenOrigin.x, screenOrigin.y, SRCCOPY);
+        GdiFlush();
+        return copied;
+    }
+    uint32_t pixel(int x, int y) const { return static_cast<const uint32_t*>(bits_)[y * width_ + x]; }
+
+private:
+    int width_;
+    int height_;
+    HDC screen_;
+    HDC memory_;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    void* bits_ = nullptr;
+};
 }  // namespace
 
 LRESULT WindowDriver::send(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -66,21 +102,35 @@ int WindowDriver::selection(uint16_t id) const {
 }
 
 int countScreenPixels(HWND window, RECT clientRect, COLORREF colour, int tolerance) {
-    // Pixel by pixel: a copy of the screen DC may show another process's window as it was.
+    // One copy of the rectangle, taken at once: read pixel by pixel, each read
+    // is a round trip to the X server, and on a busy machine the whole status
+    // line took seconds, long enough for a closing program's window to go.
+    POINT origin{clientRect.left, clientRect.top};
+    if (!ClientToScreen(window, &origin)) return 0;
+    const int width = clientRect.right - clientRect.left;
+    const int height = clientRect.bottom - clientRect.top;
+    if (width <= 0 || height <= 0) return 0;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const ScreenCopy copy(width, height, info);
+    if (!copy.take(origin)) return 0;
+
     const auto within = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
-    const HDC screen = GetDC(nullptr);
     int count = 0;
-    for (int y = clientRect.top; y < clientRect.bottom; y += kPixelStep) {
-        for (int x = clientRect.left; x < clientRect.right; x += kPixelStep) {
-            POINT at{x, y};
-            ClientToScreen(window, &at);
-            const COLORREF c = GetPixel(screen, at.x, at.y);
-            if (within(GetRValue(c), GetRValue(colour)) && within(GetGValue(c), GetGValue(colour)) &&
-                within(GetBValue(c), GetBValue(colour)))
+    for (int y = 0; y < height; y += kPixelStep) {
+        for (int x = 0; x < width; x += kPixelStep) {
+            const uint32_t pixel = copy.pixel(x, y);  // 0x00RRGGBB
+            if (within(static_cast<int>((pixel >> 16) & 0xff), GetRValue(colour)) &&
+                within(static_cast<int>((pixel >> 8) & 0xff), GetGValue(colour)) &&
+                within(static_cast<int>(pixel & 0xff), GetBValue(colour)))
                 ++count;
         }
     }
-    ReleaseDC(nullptr, screen);
     return count;
 }
 

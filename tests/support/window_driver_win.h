@@ -49,7 +49,6 @@ private:
     std::string slowest_;
 };
 
-// How many pixels (every second one in each direction) of a client rectangle of the window have this colour on the screen.
 // How many pixels (every second one in each direction) of a client rectangle of the window have this colour on the
 // screen, give or take the tolerance in each channel (text edges are blended).
 int countScreenPixels(HWND window, RECT clientRect, COLORREF colour, int tolerance = 0);
