@@ -25,6 +25,10 @@ using test::WindowDriver;
 
 constexpr auto kStartTimeout = 20s;
 const std::string kStartedLine = "RealTraffic not detected at this PC";
+// The start-up's last message with these settings, before the run waits for
+// the simulator. Until then its own steps (the range, the status messages)
+// may overwrite what a test has just set.
+const std::string kStartUpEndLine = "park airports and stands are okay";
 constexpr auto kExitTimeout = 15s;
 constexpr auto kShowTimeout = 3s;
 // No message may keep the GUI thread longer than this.
@@ -75,7 +79,7 @@ protected:
         ASSERT_NE(window_, nullptr);
         driver_ = std::make_unique<WindowDriver>(window_);
         ASSERT_TRUE(waitUntil([this] { return driver_->control(32858) != nullptr; }, kShowTimeout));
-        // The run's start-up enables the controls and ends with the live-traffic detection.
+        // By the live-traffic detection the start-up has enabled the controls.
         ASSERT_TRUE(test::waitForLogLine(dir_, kStartedLine, 1, kStartTimeout)) << test::readFile(dir_ / "Log.txt");
     }
     void TearDown() override {
@@ -100,6 +104,9 @@ protected:
     }
     bool logHas(std::string_view text) const {
         return test::readFile(dir_ / "Log.txt").find(text) != std::string::npos;
+    }
+    bool waitStartUpEnd() const {
+        return test::waitForLogLine(dir_, kStartUpEndLine, 1, kStartTimeout);
     }
     bool waitLog(std::string_view text) const {
         return waitUntil([&] { return logHas(text); }, kShowTimeout);
@@ -265,17 +272,22 @@ struct ComboRow {
 };
 
 TEST_F(MainWindowGuiTest, ComboBoxesSaveThePickedChoice) {
-    const std::vector<ComboRow> rows{
-        {32808, "MATCHING_DEPTH", 1, "2"},   {32818, "RANGE", 6, "10"},       {32820, "AR_ABOVE_HEIGHT", 0, "18000"},
-        {32846, "MAX_PARK_SEL", 2, "50"},    {32847, "MAX_LIVE_SEL", 0, "10"}, {32840, "AIRP_RANGE", 5, "30"},
-        {32841, "AIRP_HEIGHT", 9, "36000"},
-    };
-    for (const ComboRow& row : rows) {
+    const auto pickAndCheck = [this](const ComboRow& row) {
         SCOPED_TRACE(row.key);
         driver_->pick(row.id, row.index);
         EXPECT_TRUE(waitSaved(row.key, row.value)) << saved(row.key);
         EXPECT_EQ(driver_->selection(row.id), row.index);
-    }
+    };
+    const std::vector<ComboRow> rows{
+        {32808, "MATCHING_DEPTH", 1, "2"},   {32820, "AR_ABOVE_HEIGHT", 0, "18000"}, {32846, "MAX_PARK_SEL", 2, "50"},
+        {32847, "MAX_LIVE_SEL", 0, "10"},    {32840, "AIRP_RANGE", 5, "30"},         {32841, "AIRP_HEIGHT", 9, "36000"},
+    };
+    ASSERT_TRUE(waitStartUpEnd());
+    for (const ComboRow& row : rows) pickAndCheck(row);
+    // The range is the user's only with AUTO_RANGE off; with it on, the loop sets it.
+    driver_->click(32819);
+    ASSERT_TRUE(waitSaved("AUTO_RANGE", "false")) << saved("AUTO_RANGE");
+    pickAndCheck({32818, "RANGE", 6, "10"});
 }
 
 TEST_F(MainWindowGuiTest, ScanSwitchedOnBeforeTheLinkAsksForARestart) {
@@ -332,12 +344,28 @@ TEST_F(MainWindowGuiTest, EditBoxesTakeTheirInputOnEnter) {
 }
 
 TEST_F(MainWindowGuiTest, CloseShowsItsMessageAtOnce) {
-    // The start-up's message stands; the closing message replaces it.
-    const int before = test::countScreenPixels(window_, kStatusLine, kYellowText, kTextTolerance);
-    ASSERT_GT(before, 0);
+    // Closed once the start-up's last message is shown (the same count twice in a row).
+    ASSERT_TRUE(waitStartUpEnd());
+    int before = 0;
+    int previous = -1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            before = test::countScreenPixels(window_, kStatusLine, kYellowText, kTextTolerance);
+            const bool steady = before > 0 && before == previous;
+            previous = before;
+            return steady;
+        },
+        kShowTimeout));
     driver_->send(window_, WM_CLOSE, 0, 0);
-    // Shown before the close click is answered; looked at once, before the program ends.
-    const int after = test::countScreenPixels(window_, kStatusLine, kYellowText, kTextTolerance);
+    // Painted before the close click is answered; under Wine it reaches the
+    // screen when the window's thread next waits, so looked for while the window stands.
+    int after = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            after = test::countScreenPixels(window_, kStatusLine, kYellowText, kTextTolerance);
+            return (after > 0 && after != before) || !IsWindow(window_);
+        },
+        kShowTimeout));
     EXPECT_GT(after, 0);
     EXPECT_NE(after, before);
     EXPECT_EQ(program_->waitExit(kExitTimeout), std::optional<DWORD>(0));
