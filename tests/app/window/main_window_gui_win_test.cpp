@@ -102,9 +102,8 @@ protected:
     bool waitSaved(const std::string& key, const std::string& value) const {
         return waitUntil([&] { return saved(key) == value; }, kShowTimeout);
     }
-    bool logHas(std::string_view text) const {
-        return test::readFile(dir_ / "Log.txt").find(text) != std::string::npos;
-    }
+    // The program may be writing its log meanwhile: a read that fails finds nothing, and a wait reads again.
+    bool logHas(std::string_view text) const { return readShared(dir_ / "Log.txt").find(text) != std::string::npos; }
     bool waitStartUpEnd() const {
         return test::waitForLogLine(dir_, kStartUpEndLine, 1, kStartTimeout);
     }
