@@ -15,8 +15,15 @@ constexpr int kPixelStep = 2;
 // A 32-bit copy of a rectangle of the screen, with the handles it holds.
 class ScreenCopy {
 public:
-    ScreenCopy(int width, int height, const BITMAPINFO& info)
+    ScreenCopy(int width, int height)
         : width_(width), height_(height), screen_(GetDC(nullptr)), memory_(CreateCompatibleDC(screen_)) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
         if (memory_) bitmap_ = CreateDIBSection(memory_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
         if (bitmap_) previous_ = SelectObject(memory_, bitmap_);
     }
@@ -110,14 +117,7 @@ int countScreenPixels(HWND window, RECT clientRect, COLORREF colour, int toleran
     const int width = clientRect.right - clientRect.left;
     const int height = clientRect.bottom - clientRect.top;
     if (width <= 0 || height <= 0) return 0;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    const ScreenCopy copy(width, height, info);
+    const ScreenCopy copy(width, height);
     if (!copy.take(origin)) return 0;
 
     const auto within = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
