@@ -24,11 +24,10 @@ using test::waitUntil;
 using test::WindowDriver;
 
 constexpr auto kStartTimeout = 20s;
-const std::string kStartedLine = "RealTraffic not detected at this PC";
-// The start-up's last message with these settings, before the run waits for
-// the simulator. Until then its own steps (the range, the status messages)
-// may overwrite what a test has just set.
-const std::string kStartUpEndLine = "park airports and stands are okay";
+// The start-up's last message with these settings: the run now waits for the
+// simulator. Until then its own steps (the controls' states, the destination,
+// the range, the status messages) may overwrite what a test has just set.
+const std::string kStartUpEndLine = "Waiting for Prepar3Dv5 ...";
 constexpr auto kExitTimeout = 15s;
 constexpr auto kShowTimeout = 3s;
 // No message may keep the GUI thread longer than this.
@@ -68,7 +67,8 @@ std::string savedValue(const std::string& key) {
 }
 
 // One started program with its window, from a fresh program folder whose
-// settings name only the install path (and the liveries scan off), once its start-up is done.
+// settings name only the install path (and the liveries scan off), once its
+// start-up is done.
 class MainWindowGuiTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -79,8 +79,7 @@ protected:
         ASSERT_NE(window_, nullptr);
         driver_ = std::make_unique<WindowDriver>(window_);
         ASSERT_TRUE(waitUntil([this] { return driver_->control(32858) != nullptr; }, kShowTimeout));
-        // By the live-traffic detection the start-up has enabled the controls.
-        ASSERT_TRUE(test::waitForLogLine(dir_, kStartedLine, 1, kStartTimeout)) << test::readFile(dir_ / "Log.txt");
+        ASSERT_TRUE(test::waitForLogLine(dir_, kStartUpEndLine, 1, kStartTimeout)) << test::readFile(dir_ / "Log.txt");
     }
     void TearDown() override {
         if (driver_) {
@@ -104,9 +103,6 @@ protected:
     }
     // The program may be writing its log meanwhile: a read that fails finds nothing, and a wait reads again.
     bool logHas(std::string_view text) const { return readShared(dir_ / "Log.txt").find(text) != std::string::npos; }
-    bool waitStartUpEnd() const {
-        return test::waitForLogLine(dir_, kStartUpEndLine, 1, kStartTimeout);
-    }
     bool waitLog(std::string_view text) const {
         return waitUntil([&] { return logHas(text); }, kShowTimeout);
     }
@@ -130,8 +126,8 @@ struct ControlRow {
     bool enabled;
 };
 
-// Every control as a user sees it once the run's start-up has enabled the
-// controls, with AUTO_RANGE on and no callsign blocked (combo heights are with
+// Every control as a user sees it once the run's start-up is done and it waits
+// for the simulator, with AUTO_RANGE on and no callsign blocked (combo heights are with
 // the list dropped).
 const std::vector<ControlRow> kControls{
     {32788, L"Edit", 111, 119, 1200, 16, true},    {32797, L"Button", 5, 149, 12, 12, true},
@@ -281,7 +277,6 @@ TEST_F(MainWindowGuiTest, ComboBoxesSaveThePickedChoice) {
         {32808, "MATCHING_DEPTH", 1, "2"},   {32820, "AR_ABOVE_HEIGHT", 0, "18000"}, {32846, "MAX_PARK_SEL", 2, "50"},
         {32847, "MAX_LIVE_SEL", 0, "10"},    {32840, "AIRP_RANGE", 5, "30"},         {32841, "AIRP_HEIGHT", 9, "36000"},
     };
-    ASSERT_TRUE(waitStartUpEnd());
     for (const ComboRow& row : rows) pickAndCheck(row);
     // The range is the user's only with AUTO_RANGE off; with it on, the loop sets it.
     driver_->click(32819);
@@ -344,7 +339,6 @@ TEST_F(MainWindowGuiTest, EditBoxesTakeTheirInputOnEnter) {
 
 TEST_F(MainWindowGuiTest, CloseShowsItsMessageAtOnce) {
     // Closed once the start-up's last message is shown (the same count twice in a row).
-    ASSERT_TRUE(waitStartUpEnd());
     int before = 0;
     int previous = -1;
     ASSERT_TRUE(waitUntil(
