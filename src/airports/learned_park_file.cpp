@@ -4,8 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <exception>
+#include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <unordered_map>
 
@@ -43,6 +45,11 @@ constexpr int64_t kPointsPerHalfHour = 2;
 constexpr int64_t kMaxCountedHalfHours = 600;
 constexpr double kScoreToRating = 0.00625;
 constexpr int32_t kMaxRating = 100;
+// The further names a learned file that is not used may be kept under when
+// its "0" copy holds other content: "0-1" up to "0-99" before its extension.
+constexpr uint32_t kMaxFurtherUnusedCopies = 99;
+// The bytes compared at a time when a copy is checked for the same content.
+constexpr size_t kCompareChunkBytes = 64 * 1024;
 
 // A manual stand of a learned file: made by hand at the airport.
 struct ManualStand {
@@ -142,13 +149,59 @@ StandsByName lf_standsByName(const std::vector<ParkStand>& stands) {
     return byName;
 }
 
-// Keeps a learned file that is not used as its "0" copy, whole: through a
-// temporary file that then replaces the copy.
-void lf_keepUnusedLearnedFile(const fs::path& path) {
-    const fs::path copy = gf_unusedLearnedCopyPath(path);
-    if (copy.empty()) return;
+// Whether two files hold the same bytes; false when either cannot be read.
+bool lf_sameFileContent(const fs::path& a, const fs::path& b) {
     std::error_code error;
-    if (!fs::exists(path, error)) return;
+    const uintmax_t sizeA = fs::file_size(a, error);
+    if (error) return false;
+    const uintmax_t sizeB = fs::file_size(b, error);
+    if (error || sizeA != sizeB) return false;
+    std::ifstream inA(a, std::ios::binary);
+    std::ifstream inB(b, std::ios::binary);
+    if (!inA || !inB) return false;
+    std::string chunkA(kCompareChunkBytes, '\0');
+    std::string chunkB(kCompareChunkBytes, '\0');
+    for (uintmax_t left = sizeA; left > 0;) {
+        const auto count = static_cast<std::streamsize>(std::min<uintmax_t>(left, kCompareChunkBytes));
+        if (!inA.read(chunkA.data(), count) || !inB.read(chunkB.data(), count)) return false;
+        if (chunkA.compare(0, static_cast<size_t>(count), chunkB, 0, static_cast<size_t>(count)) != 0) return false;
+        left -= static_cast<uintmax_t>(count);
+    }
+    return true;
+}
+
+// Keeps a learned file that is not used as its "0" copy, whole: through a
+// temporary file that then takes the copy's name. A copy that holds the same
+// content already is not made again; one that holds other content (the user
+// may have mended it) is never replaced: the file is then kept under the
+// first free further name. The copy's path; empty when there is no file or
+// no name for it. Throws when every name holds other content.
+fs::path lf_keepUnusedLearnedFile(const fs::path& path) {
+    const fs::path first = gf_unusedLearnedCopyPath(path);
+    if (first.empty()) return {};
+    std::error_code error;
+    if (!fs::exists(path, error)) return {};
+    fs::path copy;
+    bool made = false;  // a copy of the same content is there
+    for (uint32_t number = 0; number <= kMaxFurtherUnusedCopies; ++number) {
+        const fs::path candidate = gf_unusedLearnedCopyPath(path, number);
+        const bool exists = fs::exists(candidate, error);
+        if (error) throw fs::filesystem_error("exists", candidate, error);
+        if (exists && lf_sameFileContent(path, candidate)) {
+            copy = candidate;
+            made = true;
+            break;
+        }
+        if (!exists && copy.empty()) copy = candidate;
+    }
+    if (copy.empty())
+        throw std::runtime_error(fmt::format("{}: no free name to keep it beside itself, '{}' and its {} further "
+                                             "copies hold other content",
+                                             gf_pathToUtf8(path), gf_pathToUtf8(first), kMaxFurtherUnusedCopies));
+    if (copy != first)
+        gf_logMarked(fmt::format("'{}' holds other content and is kept as it is; {} is kept as '{}'",
+                                 gf_pathToUtf8(first), gf_pathToUtf8(path), gf_pathToUtf8(copy)));
+    if (made) return copy;
     const fs::path temp = gf_tempPathBeside(copy);
     try {
         gf_copyFileReplace(path, temp);
@@ -157,6 +210,7 @@ void lf_keepUnusedLearnedFile(const fs::path& path) {
         fs::remove(temp, error);
         throw;
     }
+    return copy;
 }
 
 void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std::vector<ParkStand>& stands,
@@ -165,7 +219,7 @@ void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std:
     // The next save writes a handmade file from the stands read: the original
     // is kept first with what could not be read, for the user to mend.
     const bool keep = record.handmade && record.handmadeSkipped > 0;
-    if (keep) lf_keepUnusedLearnedFile(path);
+    const fs::path copy = keep ? lf_keepUnusedLearnedFile(path) : fs::path();
     if (record.airportName != info.airportName)
         gf_setStatusLine(fmt::format("Warning: learned file airport name: '{}' differs from archived file airport "
                                      "name: '{}'",
@@ -179,7 +233,7 @@ void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std:
         if (keep)
             gf_setStatusLine(fmt::format("{}: {} of its stands and options could not be read, the file is kept as "
                                          "'{}'",
-                                         file, record.handmadeSkipped, gf_pathToUtf8(gf_unusedLearnedCopyPath(path))),
+                                         file, record.handmadeSkipped, gf_pathToUtf8(copy)),
                              true);
         return;
     }
@@ -207,10 +261,11 @@ void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std:
 
 }  // namespace
 
-fs::path gf_unusedLearnedCopyPath(const fs::path& path) {
+fs::path gf_unusedLearnedCopyPath(const fs::path& path, uint32_t further) {
     if (!path.has_extension()) return {};
+    const std::string number = further == 0 ? "0" : fmt::format("0-{}", further);
     fs::path copy = path;
-    copy.replace_filename(gf_pathFromUtf8(gf_pathToUtf8(path.stem()) + "0" + gf_pathToUtf8(path.extension())));
+    copy.replace_filename(gf_pathFromUtf8(gf_pathToUtf8(path.stem()) + number + gf_pathToUtf8(path.extension())));
     return copy;
 }
 

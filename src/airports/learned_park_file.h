@@ -5,7 +5,9 @@
 // them. A learned file is used whole or not at all: it is read and checked
 // into a record first, and only a file read to its end changes the stands and
 // the settings. A file that is not used is kept beside it (EDDF.xml as
-// EDDF0.xml) before any later save may replace it. Worker thread.
+// EDDF0.xml) before any later save may replace it; a copy of other content
+// there is never replaced (the file is then kept as EDDF0-1.xml, EDDF0-2.xml,
+// ...), and a copy of the same content is not made again. Worker thread.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -45,8 +47,10 @@ bool lf_readLearned(const std::filesystem::path& path, const ParkFileInfo& info,
 // may replace it until the next read of a park file clears this.
 extern bool learnedFileNotKept;
 
-// The name a learned file that is not used is kept as: "0" before its extension.
-std::filesystem::path gf_unusedLearnedCopyPath(const std::filesystem::path& path);
+// The name a learned file that is not used is kept as: "0" before its
+// extension; a further name ("0-1", "0-2", ...) when further is 1 or more.
+// Empty for a path without an extension.
+std::filesystem::path gf_unusedLearnedCopyPath(const std::filesystem::path& path, uint32_t further = 0);
 
 // The ratings 0..100 of how well the stands' real and soft options cover
 // them (options of fake aircraft do not count); -1 for both when no stand

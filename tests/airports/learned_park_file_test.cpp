@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <map>
 
 #include "airports/park_file.h"
 #include "core/panel/panel_requests.h"
+#include "core/panel/status_line.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "support/files.h"
@@ -183,6 +186,73 @@ TEST_F(LearnedParkFile, FileNotUsedChangesNothingAndIsKeptWhole) {
         EXPECT_EQ(stands[0].options.size(), before[0].options.size());
         EXPECT_EQ(test::readFile(gf_unusedLearnedCopyPath(path)), c.text);
         EXPECT_EQ(gf_unusedLearnedCopyPath(path).filename(), fs::path("LSZL0.xml"));
+    }
+}
+
+// The files of a folder by name, with their content.
+std::map<std::string, std::string> filesIn(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        files.emplace(gf_pathToUtf8(entry.path().filename()), test::readFile(entry.path()));
+    return files;
+}
+
+TEST_F(LearnedParkFile, AKeptCopyOfOtherContentIsNeverReplacedAndOneOfTheSameIsNotMadeAgain) {
+    // H2 has no radius: the reader skips it.
+    const std::string handmadeSkipped = apfText(apfParameter("handmade", "true"),
+                                                "<parkpos id=\"H1\" latitude=\"47.3\" longitude=\"8.6\" radius=\"20\"/>"
+                                                "<parkpos id=\"H2\" latitude=\"47.4\" longitude=\"8.6\"/>");
+    const std::string unreadable = apfText("", "<parkpos id=\"A1\"/>") + "<broken";
+    const std::string mended = apfText(apfParameter("handmade", "true"),
+                                       "<parkpos id=\"H2\" latitude=\"47.4\" longitude=\"8.6\" radius=\"30\"/>");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::map<std::string, std::string> before;  // the copies there before the load
+        std::string copy;                           // the name the file is kept as
+    };
+    const std::vector<Case> cases = {
+        {"no copy yet", handmadeSkipped, {}, "LSZL0.xml"},
+        {"a copy of the same content", handmadeSkipped, {{"LSZL0.xml", handmadeSkipped}}, "LSZL0.xml"},
+        {"a copy the user mended", handmadeSkipped, {{"LSZL0.xml", mended}}, "LSZL0-1.xml"},
+        {"a mended copy and a further one of the same content", handmadeSkipped,
+         {{"LSZL0.xml", mended}, {"LSZL0-1.xml", handmadeSkipped}}, "LSZL0-1.xml"},
+        {"a mended copy, a gap, and one of the same content", handmadeSkipped,
+         {{"LSZL0.xml", mended}, {"LSZL0-2.xml", handmadeSkipped}}, "LSZL0-2.xml"},
+        {"an unreadable file beside a mended copy", unreadable, {{"LSZL0.xml", mended}}, "LSZL0-1.xml"},
+    };
+    const fs::path folder = path.parent_path();
+    const auto oldTime = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        // The times as the file system holds them (its resolution may be coarser).
+        std::map<std::string, fs::file_time_type> times;
+        for (const auto& [name, text] : c.before) {
+            test::writeFile(folder / name, text);
+            fs::last_write_time(folder / name, oldTime);
+            times.emplace(name, fs::last_write_time(folder / name));
+        }
+        test::writeFile(path, c.text);
+        std::map<std::string, std::string> after = c.before;
+        after.emplace("LSZL.xml", c.text);
+        after.emplace(c.copy, c.text);
+        const std::string copy = gf_pathToUtf8(folder / c.copy);
+        for (int load = 0; load < 3; ++load) {
+            SCOPED_TRACE(load);
+            gf_resetStatusLine();
+            lf_readLearned(path, info, stands, handmade);
+            EXPECT_EQ(filesIn(folder), after) << "no copy replaced, none made twice, no temporary file left";
+            for (const auto& [name, time] : times)
+                EXPECT_EQ(fs::last_write_time(folder / name), time) << name << " is not written again";
+            if (c.text == handmadeSkipped)
+                EXPECT_EQ(gf_statusLineView().text, gf_pathToUtf8(path) + ": 1 of its stands and options could not be "
+                                                                           "read, the file is kept as '" + copy + "'");
+        }
+        EXPECT_EQ(logHas("===> '" + gf_pathToUtf8(folder / "LSZL0.xml") + "' holds other content and is kept as it "
+                         "is; " + gf_pathToUtf8(path) + " is kept as '" + copy + "'"),
+                  c.copy != "LSZL0.xml");
     }
 }
 

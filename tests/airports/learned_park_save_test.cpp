@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <pugixml.hpp>
 
 #include "airports/learned_park_file.h"
@@ -158,14 +160,16 @@ TEST_F(LearnedParkSave, UnusedLearnedFilesSurviveTheUnloadWholeAsTheirZeroCopy) 
                 "<parkpos id=\"H\" latitude=\"47\" longitude=\"8\" radius=\"9\"/>"
                 "<parkpos id=\"H\" latitude=\"47.1\" longitude=\"8\" radius=\"9\"/>");
     const std::string noMeta = apfText(apfParameter("handmade", "true"), "<parkpos id=\"H\"/>", false);
-    for (const std::string& text : {repeated, noMeta}) {
+    // The second file is kept beside the first one's copy, which stays.
+    for (const auto& [text, further] : {std::pair{repeated, 0u}, std::pair{noMeta, 1u}}) {
         test::writeFile(learned, text);
         ASSERT_EQ(load(name), "");
         EXPECT_FALSE(parkFileHandmade);
         ASSERT_EQ(stands.size(), 3u);
         learnOn(0, "HBNEW");
         ASSERT_TRUE(gf_saveApf(kCode, stands));
-        EXPECT_EQ(test::readFile(gf_unusedLearnedCopyPath(learned)), text);
+        EXPECT_EQ(test::readFile(gf_unusedLearnedCopyPath(learned, further)), text);
+        EXPECT_EQ(test::readFile(gf_unusedLearnedCopyPath(learned)), repeated);
         EXPECT_NE(test::readFile(learned), text);
     }
 }
