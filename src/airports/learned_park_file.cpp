@@ -95,12 +95,11 @@ std::optional<LearnedItem> lf_readLearnedItem(const pugi::xml_node& parkpos, std
     learned.radiusChange = parkpos.attribute("radius_change").as_bool();
     if (learned.radiusChange) {
         const double radius = parkpos.attribute("radius").as_double();
-        if (gf_standRadiusUsable(radius)) {
+        if (const std::string fault = gf_standRadiusFault(radius); fault.empty()) {
             learned.radiusNm = radius * kNauticalMilesPerMeter;
         } else {
             // Only the radius change is unusable: the stand keeps its radius and still learns its options.
-            gf_logMarked(fmt::format("{}: stand '{}': radius change skipped: radius {} m outside (0, {}]", file, id,
-                                     radius, kMaxStandRadiusMetres));
+            gf_logMarked(fmt::format("{}: stand '{}': radius change skipped: {}", file, id, fault));
             learned.radiusChange = false;
         }
     }

@@ -208,8 +208,12 @@ std::optional<StandOption> lf_readOption(const pugi::xml_node& opt, uint32_t id,
     return option;
 }
 
-bool gf_standRadiusUsable(double radiusMetres) {
-    return std::isfinite(radiusMetres) && radiusMetres > 0.0 && radiusMetres <= kMaxStandRadiusMetres;
+std::string gf_standRadiusFault(double radiusMetres) {
+    if (!std::isfinite(radiusMetres) || radiusMetres <= 0.0 || radiusMetres > kMaxStandRadiusMetres)
+        return fmt::format("radius {} m outside (0, {}]", radiusMetres, kMaxStandRadiusMetres);
+    if (radiusMetres * kNauticalMilesPerMeter <= 0.0)
+        return fmt::format("radius {} m too small, it is 0 in nautical miles", radiusMetres);
+    return {};
 }
 
 bool lf_readParkpos(const pugi::xml_node& parkpos, const std::string& name, uint32_t scheduled,
@@ -223,8 +227,8 @@ bool lf_readParkpos(const pugi::xml_node& parkpos, const std::string& name, uint
         return false;
     }
     const double radius = parkpos.attribute("radius").as_double();
-    if (!gf_standRadiusUsable(radius)) {
-        lf_skipLog(file, name, "stand", fmt::format("radius {} m outside (0, {}]", radius, kMaxStandRadiusMetres));
+    if (const std::string fault = gf_standRadiusFault(radius); !fault.empty()) {
+        lf_skipLog(file, name, "stand", fault);
         return false;
     }
     std::vector<StandOption> options;

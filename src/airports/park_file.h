@@ -67,8 +67,10 @@ OptionIdentity lf_readOptionIdentity(const pugi::xml_node& opt);
 std::optional<StandOption> lf_readOption(const pugi::xml_node& opt, uint32_t id, uint32_t scheduled,
                                          std::string_view file, std::string_view stand);
 
-// A radius in metres that a stand may have: finite, above 0, at most 200 m.
-bool gf_standRadiusUsable(double radiusMetres);
+// Why a stand may not have a radius in metres: empty when it may (finite,
+// above 0 and at most 200 m, and still above 0 as the nautical miles the
+// stand holds, so that it is written and read back as the same radius).
+std::string gf_standRadiusFault(double radiusMetres);
 
 // Appends the stand of a "parkpos" element to the stands; the options get
 // scheduled. Skipped: a stand at latitude and longitude 0 (silently), and

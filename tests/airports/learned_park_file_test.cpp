@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -95,14 +96,20 @@ TEST_F(LearnedParkFile, ChangesAndManualStands) {
 }
 
 TEST_F(LearnedParkFile, AnUnusableRadiusChangeIsSkippedAloneAndTheOptionsStillMerge) {
-    for (const std::string radius : {"0", "-5", "250", "nan", "inf", ""}) {
+    // 1e-321 m and 5e-324 m are above 0 but 0 in nautical miles.
+    for (const std::string radius : {"0", "-5", "250", "nan", "inf", "", "1e-321", "5e-324"}) {
         SCOPED_TRACE(radius);
+        markLog();
         stands[1] = StandBuilder("A2", 20.0).at(kOrigin, 100, 0);
         const std::string radiusAttribute = radius.empty() ? "" : " radius=\"" + radius + "\"";
         ASSERT_TRUE(merge("", "<parkpos id=\"A2\" radius_change=\"true\"" + radiusAttribute + ">" + kOptionR2 +
                                   "</parkpos>"));
         EXPECT_NEAR(stands[1].radiusNm * 1852.0, 20.0, 1e-9);
         EXPECT_FALSE(stands[1].radiusChanged);
+        const std::vector<std::string> lines = newLogLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("stand 'A2': radius change skipped: radius ") != std::string::npos;
+        }));
         ASSERT_EQ(stands[1].options.size(), 1u);
         EXPECT_EQ(stands[1].options[0].key, "R2");
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include <pugixml.hpp>
@@ -247,6 +248,67 @@ TEST_F(LearnedParkSave, AHandmadeFileWithPartsNotReadIsKeptBeforeItIsRewritten) 
             EXPECT_EQ(test::readFile(copy), text);
         else
             EXPECT_FALSE(fs::exists(copy));
+    }
+}
+
+TEST_F(LearnedParkSave, AHandmadeStandKeepsItsRadiusThroughSaveAndLoadOrIsRefusedWithALogLine) {
+    const std::string name = parkFileIn(myThirdpartyFolder, "P");
+    const fs::path learned = lf_learnedFilePath(name, "P");
+    const fs::path copy = gf_unusedLearnedCopyPath(learned);
+    struct Case {
+        const char* radius;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"20", true},
+        {"200", true},
+        {"0.04", true},
+        {"2.2250738585072014e-308", true},  // the smallest normal number
+        {"1e-310", true},                   // a subnormal number, still one in nautical miles
+        {"1e-320", true},                   // the smallest that is not 0 in nautical miles
+        {"1e-321", false},
+        {"5e-324", false},
+        {"0", false},
+        {"-5", false},
+        {"200.0001", false},
+        {"nan", false},
+        {"inf", false},
+    };
+    const auto h2 = [this]() -> const ParkStand* {
+        for (const ParkStand& s : stands)
+            if (s.name == "H2") return &s;
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        fs::remove_all(learned.parent_path());
+        fs::create_directories(learned.parent_path());
+        const std::string text =
+            apfText(apfParameter("handmade", "true") + apfParameter("altitude", "1"),
+                    "<parkpos id=\"H1\" latitude=\"47\" longitude=\"8\" radius=\"30\"/>"
+                    "<parkpos id=\"H2\" latitude=\"47.1\" longitude=\"8\" radius=\"" + std::string(c.radius) + "\"/>");
+        test::writeFile(learned, text);
+        markLog();
+        ASSERT_EQ(load(name), "");
+        ASSERT_TRUE(parkFileHandmade);
+        const std::vector<std::string> lines = newLogLines();
+        const bool refusalLogged = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("stand 'H2': stand skipped: radius ") != std::string::npos;
+        });
+        EXPECT_EQ(refusalLogged, !c.taken);
+        ASSERT_EQ(h2() != nullptr, c.taken);
+        const double radiusNm = c.taken ? h2()->radiusNm : 0.0;
+        EXPECT_EQ(radiusNm > 0.0, c.taken);
+        learnOn(0, "HBNEW");
+        ASSERT_TRUE(gf_saveApf(kCode, stands));
+        ASSERT_EQ(load(name), "");
+        ASSERT_EQ(h2() != nullptr, c.taken) << "the same stand after the round trip, or refused at the first load";
+        if (c.taken) {
+            EXPECT_GT(h2()->radiusNm, 0.0);
+            EXPECT_NEAR(h2()->radiusNm, radiusNm, radiusNm * 1e-12);
+        } else {
+            EXPECT_EQ(test::readFile(copy), text) << "the refused stand is kept in the handmade file's copy";
+        }
     }
 }
 
