@@ -13,6 +13,7 @@
 namespace vorn {
 
 std::vector<SimRequest> simRequestQueue;
+std::vector<SimRequest> objectRequestQueue;
 
 namespace {
 
@@ -60,11 +61,24 @@ void lf_reportFailure(const SimRequest& r) {
     gf_onSimConnectRequestError();
 }
 
+bool lf_isAboutAnObject(SimRequestKind kind) {
+    return kind != SimRequestKind::AcInRange && kind != SimRequestKind::UserPosition;
+}
+
 }  // namespace
 
 void gf_queueSimRequest(SimRequest request) {
     const auto lock = gf_lockSimQueue();
-    simRequestQueue.push_back(std::move(request));
+    if (!lf_isAboutAnObject(request.kind)) {
+        simRequestQueue.push_back(std::move(request));
+        return;
+    }
+    request.clientEventsBefore = clientEventQueue.size();
+    objectRequestQueue.push_back(std::move(request));
+}
+
+void lf_sendRequest(SimHandle handle, const SimRequest& request) {
+    if (!lf_send(handle, request)) lf_reportFailure(request);
 }
 
 void lf_sendQueuedRequests() {
@@ -82,7 +96,7 @@ void lf_sendQueuedRequests() {
     for (const SimRequest& r : gTakenRequests) {
         // After a failure the rest would fail as well and report it again.
         if (simRequestFailed.load()) break;
-        if (!lf_send(handle, r)) lf_reportFailure(r);
+        lf_sendRequest(handle, r);
     }
     gTakenRequests.clear();
 }

@@ -32,6 +32,7 @@ bool gPositionsHeldBack = false;
 struct FrameSends {
     std::vector<AiPositionSet> positions;
     std::vector<ClientEventRequest> clientEvents;
+    std::vector<SimRequest> objectRequests;
     std::vector<CreateAcRequest> creations;
     std::vector<uint32_t> removals;
 };
@@ -123,6 +124,7 @@ namespace {
 void lf_dropQueuedLocked() {
     positionSendBuffer->clear();
     clientEventQueue.clear();
+    objectRequestQueue.clear();
     createQueue.clear();
     removeQueue.clear();
     simRequestQueue.clear();
@@ -150,17 +152,30 @@ void lf_sendPositions(SimHandle handle, std::vector<AiPositionSet>& positions) {
     positions.clear();
 }
 
-void lf_sendClientEvents(SimHandle handle, std::vector<ClientEventRequest>& events) {
-    for (const ClientEventRequest& e : events) {
-        const bool flaps = e.eventId == kClientFlapsSet;
+void lf_sendClientEvent(SimHandle handle, const ClientEventRequest& e) {
+    const bool flaps = e.eventId == kClientFlapsSet;
+    if (flaps) SimConnect_AIReleaseControl(handle, e.objectId, kReqAiReleaseControl);
+    if (SimConnect_TransmitClientEvent(handle, e.objectId, e.eventId, e.value, kNotificationGroup, 0) == kSimOk) {
         if (flaps) SimConnect_AIReleaseControl(handle, e.objectId, kReqAiReleaseControl);
-        if (SimConnect_TransmitClientEvent(handle, e.objectId, e.eventId, e.value, kNotificationGroup, 0) == kSimOk) {
-            if (flaps) SimConnect_AIReleaseControl(handle, e.objectId, kReqAiReleaseControl);
-        } else {
-            gf_setStatusLine(fmt::format("SimConnect TransmitClientEvent: {} fails", e.eventId), true);
-        }
+    } else {
+        gf_setStatusLine(fmt::format("SimConnect TransmitClientEvent: {} fails", e.eventId), true);
     }
+}
+
+// The client events and the requests about AI objects, in the order they were
+// queued: each request follows the client events queued before it.
+void lf_sendClientEventsAndRequests(SimHandle handle, std::vector<ClientEventRequest>& events,
+                                    std::vector<SimRequest>& requests) {
+    size_t sent = 0;
+    for (const SimRequest& r : requests) {
+        for (const size_t before = std::min(r.clientEventsBefore, events.size()); sent < before; ++sent)
+            lf_sendClientEvent(handle, events[sent]);
+        // After a failure the rest would fail as well and report it again.
+        if (!simRequestFailed.load()) lf_sendRequest(handle, r);
+    }
+    for (; sent < events.size(); ++sent) lf_sendClientEvent(handle, events[sent]);
     events.clear();
+    requests.clear();
 }
 
 void lf_sendRemovals(SimHandle handle, std::vector<uint32_t>& removals) {
@@ -221,12 +236,13 @@ void lf_onFrame() {
         }
         gFrame.positions.swap(*positionSendBuffer);
         gFrame.clientEvents.swap(clientEventQueue);
+        gFrame.objectRequests.swap(objectRequestQueue);
         gFrame.creations.swap(createQueue);
         gFrame.removals.swap(removeQueue);
     }
     const SimHandle handle = simConnectHandle.load();
     lf_sendPositions(handle, gFrame.positions);
-    lf_sendClientEvents(handle, gFrame.clientEvents);
+    lf_sendClientEventsAndRequests(handle, gFrame.clientEvents, gFrame.objectRequests);
     // A failed creation flags the failure; the rest of this frame still goes out.
     for (const CreateAcRequest& request : gFrame.creations) lf_createAcInSim(request);
     gFrame.creations.clear();
@@ -242,6 +258,7 @@ void gf_reserveSimQueues() {
         if (createQueue.capacity() < kReservedEntries) createQueue.reserve(kReservedEntries);
         if (removeQueue.capacity() < kReservedEntries) removeQueue.reserve(kReservedEntries);
         if (simRequestQueue.capacity() < kReservedEntries) simRequestQueue.reserve(kReservedEntries);
+        if (objectRequestQueue.capacity() < kReservedEntries) objectRequestQueue.reserve(kReservedEntries);
     }
     if (pendingCreates.capacity() < kReservedEntries) pendingCreates.reserve(kReservedEntries);
     gPositionsHeldBack = false;
@@ -259,6 +276,7 @@ void gf_resetSimQueues() {
     positionFillBuffer = &gPositionBufferA;
     positionSendBuffer = &gPositionBufferB;
     clientEventQueue.clear();
+    objectRequestQueue.clear();
     createQueue.clear();
     removeQueue.clear();
     simRequestQueue.clear();

@@ -1,9 +1,11 @@
 #pragma once
 // The exchange between the worker and the SimClient thread. The worker queues
-// client events, creations, removals and positions under simQueueMutex; the
-// SimClient thread takes them on the next frame on which it gets the mutex
-// without waiting, and sends them after releasing it, so the worker never
-// waits for a write to the simulator's link. What the simulator reports about AI objects comes back as
+// client events, its other requests about AI objects (queued_requests.h),
+// creations, removals and positions under simQueueMutex; the SimClient thread
+// takes them on the next frame on which it gets the mutex without waiting,
+// and sends them after releasing it, so the worker never waits for a write to
+// the simulator's link. Client events and requests about AI objects go out in
+// the order they were queued, removals after them. What the simulator reports about AI objects comes back as
 // SimObjectEvent records in a list under a mutex of its own.
 //
 // Lock order: simObjectEventMutex, then simQueueMutex, then the client

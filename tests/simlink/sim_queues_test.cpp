@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "core/run_control/exit_reason.h"
 #include "core/run_flags.h"
@@ -199,10 +202,13 @@ TEST_F(Queues, QueuedRequestsAreSentInTheirOrderByTheSimClientThread) {
     (void)gf_requestUserAcPosition();
     EXPECT_TRUE(sim.packets().empty());  // the worker writes nothing itself
 
+    // After a dispatch the aircraft in range and the user position; the
+    // requests about the object with the next frame.
     lf_sendQueuedRequests();
+    lf_onFrame();
     std::vector<uint32_t> order;
     for (const auto& p : sim.packets()) order.push_back(p.function);
-    const std::vector<uint32_t> expected{0x0F, 0x0E, 0x05, 0x2D, 0x10, 0x0E};
+    const std::vector<uint32_t> expected{0x0F, 0x0E, 0x0E, 0x05, 0x2D, 0x10};
     EXPECT_EQ(order, expected);
     const auto byType = sim.packets(SimFunction::RequestDataOnSimObjectType);
     ASSERT_EQ(byType.size(), 1u);
@@ -210,37 +216,107 @@ TEST_F(Queues, QueuedRequestsAreSentInTheirOrderByTheSimClientThread) {
     EXPECT_EQ(byType[0].u32(24), 92600u);
     const auto data = sim.packets(SimFunction::RequestDataOnSimObject);
     ASSERT_EQ(data.size(), 2u);
-    EXPECT_EQ(std::make_pair(data[0].u32(16), data[0].u32(24)), std::make_pair(kReqAiStatic, 500u));
-    EXPECT_EQ(std::make_pair(data[1].u32(16), data[1].u32(24)), std::make_pair(kReqUserPosition, kSimUserObjectId));
+    EXPECT_EQ(std::make_pair(data[0].u32(16), data[0].u32(24)), std::make_pair(kReqUserPosition, kSimUserObjectId));
+    EXPECT_EQ(std::make_pair(data[1].u32(16), data[1].u32(24)), std::make_pair(kReqAiStatic, 500u));
     const auto levers = sim.packets(SimFunction::SetDataOnSimObject);
     ASSERT_EQ(levers.size(), 1u);
     EXPECT_EQ(levers[0].u32(16), kDefSpoilersThrottles);
     EXPECT_EQ(levers[0].f64(36), 100.0);
     EXPECT_EQ(levers[0].f64(44), 25.0);
 
-    // Sent once: the queue is empty afterwards.
+    // Sent once: the queues are empty afterwards.
     sim.clearPackets();
     lf_sendQueuedRequests();
+    lf_onFrame();
     EXPECT_TRUE(sim.packets().empty());
+}
+
+// What the worker asks of its objects within one wake reaches them in the
+// order asked, however the SimClient thread's sends after a dispatch and its
+// frames fall: the flare's idle throttle before the touchdown's reverse
+// levers (and those before a touch and go's full throttle), and every request
+// before the object's removal.
+TEST_F(Queues, RequestsAboutAnObjectReachItInTheOrderTheyWereMade) {
+    struct Case {
+        const char* simClient;
+        bool frameFirst;
+    };
+    for (const Case& c : {Case{"sends after a dispatch, then a frame", false},
+                          Case{"a frame, then the sends after its dispatch", true}}) {
+        SCOPED_TRACE(c.simClient);
+        sim.clearPackets();
+        gf_queueClientEvent({500, kClientThrottleSet, 0});
+        gf_queueSimRequest({.kind = SimRequestKind::SpoilersThrottles,
+                            .objectId = 500,
+                            .spoilerPercent = 100,
+                            .throttlePercent = -100});
+        gf_queueSimRequest({.kind = SimRequestKind::StaticCg, .objectId = 600});
+        gf_queueClientEvent({500, kClientThrottleSet, 16383});
+        gf_queueSimRequest({.kind = SimRequestKind::FlightPlan, .objectId = 600, .path = "600.pln"});
+        gf_queueSimRequest({.kind = SimRequestKind::AcInRange, .radiusMeters = 92600});
+        {
+            std::lock_guard lock(simQueueMutex);
+            removeQueue.push_back(600);
+        }
+        if (c.frameFirst) lf_onFrame();
+        lf_sendQueuedRequests();
+        lf_onFrame();
+        lf_sendQueuedRequests();
+
+        // (function, object, what) of each packet, per object, in the order sent.
+        std::map<uint32_t, std::vector<std::string>> byObject;
+        for (const auto& p : sim.packets()) {
+            switch (static_cast<SimFunction>(p.function)) {
+                case SimFunction::TransmitClientEvent:
+                    byObject[p.u32(16)].push_back(fmt::format("event {} {}", p.u32(20), p.u32(24)));
+                    break;
+                case SimFunction::SetDataOnSimObject:
+                    byObject[p.u32(20)].push_back(fmt::format("levers {} {}", p.f64(36), p.f64(44)));
+                    break;
+                case SimFunction::RequestDataOnSimObject:
+                    byObject[p.u32(24)].push_back(fmt::format("request {}", p.u32(16)));
+                    break;
+                case SimFunction::AISetAircraftFlightPlan: byObject[p.u32(16)].push_back("flight plan"); break;
+                case SimFunction::AIRemoveObject: byObject[p.u32(16)].push_back("removal"); break;
+                case SimFunction::RequestDataOnSimObjectType: byObject[0].push_back("in range"); break;
+                default: byObject[0].push_back(fmt::format("function {}", p.function)); break;
+            }
+        }
+        const std::map<uint32_t, std::vector<std::string>> expected{
+            {0, {"in range"}},
+            {500, {"event 223 0", "levers 100 -100", "event 223 16383"}},
+            {600, {fmt::format("request {}", kReqAiStatic), "flight plan", "removal"}},
+        };
+        EXPECT_EQ(byObject, expected);
+    }
 }
 
 TEST_F(Queues, AFailedQueuedRequestIsReportedAndTheRestAreDropped) {
     sim.drop();
     gf_queueSimRequest({.kind = SimRequestKind::FlightPlan, .objectId = 500, .path = "plan"});
-    gf_queueSimRequest({.kind = SimRequestKind::AcInRange, .radiusMeters = 92600});
     gf_queueSimRequest({.kind = SimRequestKind::StaticCg, .objectId = 500});
-    lf_sendQueuedRequests();
+    gf_queueSimRequest({.kind = SimRequestKind::AllLightsToggle, .objectId = 500});
+    lf_onFrame();
     // A flight plan the simulator did not get is logged; the aircraft goes on without it.
     EXPECT_NE(logText().find("the flight plan 'plan' was not given to object 500"), std::string::npos);
-    EXPECT_NE(logText().find("===> SimConnect request ac within range fails"), std::string::npos);
-    EXPECT_EQ(logText().find("StaticCG fails"), std::string::npos);
+    EXPECT_NE(logText().find("===> SimConnect request StaticCG fails"), std::string::npos);
+    EXPECT_EQ(logText().find("gf_allLightsToggle fails"), std::string::npos);
     EXPECT_TRUE(simRequestFailed.load());
     EXPECT_EQ(exitReason.load(), ExitReason::SimConnectError);
 
+    // A new run clears the flag; on the dead link the aircraft in range fail
+    // after the dispatch, and the frame then drops the rest.
+    gf_reserveSimQueues();
+    gf_queueSimRequest({.kind = SimRequestKind::AcInRange, .radiusMeters = 92600});
     gf_queueSimRequest({.kind = SimRequestKind::StaticCg, .objectId = 501});
     lf_sendQueuedRequests();
+    EXPECT_NE(logText().find("===> SimConnect request ac within range fails"), std::string::npos);
+    EXPECT_TRUE(simRequestFailed.load());
+    lf_onFrame();
+    EXPECT_EQ(logText().find("StaticCG fails", logText().find("within range fails")), std::string::npos);
     std::lock_guard lock(simQueueMutex);
     EXPECT_TRUE(simRequestQueue.empty());
+    EXPECT_TRUE(objectRequestQueue.empty());
 }
 
 // The SimClient thread holds the queue's mutex only to take the queues: a
@@ -263,6 +339,7 @@ TEST_F(Queues, AWriteTheSimulatorDoesNotTakeNeverHoldsUpTheWorker) {
             removeQueue.push_back(600);
         }
         gf_queueSimRequest({.kind = SimRequestKind::AcInRange, .radiusMeters = 92600});
+        gf_queueSimRequest({.kind = SimRequestKind::SpoilersThrottles, .objectId = 500});
         (void)gf_requestUserAcPosition();
     });
     const bool workerDone = worker.wait_for(std::chrono::seconds(15)) == std::future_status::ready;
@@ -274,7 +351,7 @@ TEST_F(Queues, AWriteTheSimulatorDoesNotTakeNeverHoldsUpTheWorker) {
     // What the worker queued meanwhile goes out with the next frame and dispatch.
     lf_onFrame();
     lf_sendQueuedRequests();
-    EXPECT_EQ(sim.packets(SimFunction::SetDataOnSimObject).size(), 1u);
+    EXPECT_EQ(sim.packets(SimFunction::SetDataOnSimObject).size(), 2u);  // a position, the levers
     EXPECT_EQ(sim.packets(SimFunction::TransmitClientEvent).size(), 1u);
     EXPECT_EQ(sim.packets(SimFunction::AICreateNonATCAircraft).size(), 1u);
     EXPECT_EQ(sim.packets(SimFunction::AIRemoveObject).size(), 1u);
