@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTempEnd = ".tmp";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr size_t kListFields = 4;
 constexpr size_t kStartFields = 5;
@@ -97,10 +96,6 @@ bool lf_appendRecord(const std::string& line) {
     }
 }
 
-bool lf_isTempName(std::string_view name) {
-    return name.size() > kTempEnd.size() && name.substr(name.size() - kTempEnd.size()) == kTempEnd;
-}
-
 void lf_emptyLinkFolder(const fs::path& folder, const std::map<std::string, Listed>& listed,
                         std::set<std::string>& kept) {
     std::error_code error;
@@ -112,14 +107,18 @@ void lf_emptyLinkFolder(const fs::path& folder, const std::map<std::string, List
     const std::string folderName = lf_folderName(folder);
     for (const fs::directory_entry& entry : entries) {
         const std::string name = gf_pathToUtf8(entry.path().filename());
-        if (lf_isTempName(name)) {
-            // A write killed midway: only the pattern of the program's own temporary names is removed.
-            const size_t dot = name.rfind('.', name.size() - kTempEnd.size() - 1);
-            if (dot != std::string::npos && dot > 0 &&
-                gf_removeStaleTempFiles(folder / gf_pathFromUtf8(name.substr(0, dot))) > 0 && !fs::exists(entry.path(), error))
-                continue;
-        }
         const bool regular = entry.is_regular_file(error);
+        // The program's own temporary names are never the user's: one of a
+        // write killed midway (an earlier run) is removed, one of a write of
+        // this run is left to it.
+        const TempFileOwner temp = regular ? gf_tempFileOwner(name) : TempFileOwner::kNone;
+        if (temp == TempFileOwner::kThisRun) continue;
+        if (temp == TempFileOwner::kEarlierRun) {
+            if (!fs::remove(entry.path(), error) && error)
+                gf_logLine(fmt::format("{} is a temporary file of an earlier run, could not be removed: {}",
+                                       gf_pathToUtf8(entry.path()), error.message()));
+            continue;
+        }
         const auto found = listed.find(folderName + "/" + name);
         std::string content;
         // Also a file whose write was started and never recorded complete:

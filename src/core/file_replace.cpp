@@ -1,10 +1,17 @@
 #include "core/file_replace.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -15,41 +22,106 @@ namespace vorn {
 
 namespace fs = std::filesystem;
 
-fs::path gf_tempPathBeside(const fs::path& path) {
-    static std::atomic<unsigned> counter{0};
-    fs::path temp = path;
-    temp += fmt::format(".{}-{}.tmp", gf_processId(), counter.fetch_add(1));
-    return temp;
-}
-
 namespace {
 
-// "<digits>-<digits>.tmp": the part gf_tempPathBeside adds after the name and a dot.
-bool lf_tempSuffix(std::string_view rest) {
-    constexpr std::string_view kTmp = ".tmp";
-    if (rest.size() <= kTmp.size() || rest.substr(rest.size() - kTmp.size()) != kTmp) return false;
-    rest.remove_suffix(kTmp.size());
-    const size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return false;
-    for (size_t i = 0; i < rest.size(); ++i)
-        if (i != dash && (rest[i] < '0' || rest[i] > '9')) return false;
-    return true;
+constexpr std::string_view kTempEnd = ".tmp";
+constexpr size_t kRunIdDigits = 16;
+
+// Drawn once per process: with the process id it tells this run's temporary
+// files from those of an earlier run that had the same id (ids are reused,
+// under Wine on every start). The clock guards against a random device that
+// repeats itself.
+uint64_t lf_runId() {
+    static const uint64_t id = [] {
+        uint64_t drawn = 0;
+        try {
+            std::random_device device;
+            drawn = (static_cast<uint64_t>(device()) << 32) ^ device();
+        } catch (const std::exception&) {
+        }
+        return drawn ^ static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    }();
+    return id;
+}
+
+// "<process id>-<run id>": the process id is taken anew each time, so a
+// child made by fork (which keeps the run id) has names of its own.
+std::string lf_runToken() { return fmt::format("{}-{:0{}x}", gf_processId(), lf_runId(), kRunIdDigits); }
+
+bool lf_digits(std::string_view text, bool hex) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
+        return (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f');
+    });
+}
+
+// A temporary name split into the name of the file it was to become and
+// the token between them; none when the name has neither form that
+// gf_tempPathBeside gives: "<process id>-<run id>-<n>", and the earlier
+// "<process id>-<n>" of versions before the run id.
+struct TempName {
+    std::string_view target;
+    std::string_view token;
+    bool runToken = false;
+};
+
+std::optional<TempName> lf_splitTempName(std::string_view fileName) {
+    if (fileName.size() <= kTempEnd.size() || !fileName.ends_with(kTempEnd)) return std::nullopt;
+    const std::string_view stem = fileName.substr(0, fileName.size() - kTempEnd.size());
+    const size_t dot = stem.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    TempName name{stem.substr(0, dot), stem.substr(dot + 1)};
+    std::vector<std::string_view> parts;
+    for (size_t from = 0;;) {
+        const size_t dash = name.token.find('-', from);
+        parts.push_back(name.token.substr(from, dash == std::string_view::npos ? dash : dash - from));
+        if (dash == std::string_view::npos) break;
+        from = dash + 1;
+    }
+    if (parts.size() == 2 && lf_digits(parts[0], false) && lf_digits(parts[1], false)) return name;
+    if (parts.size() == 3 && lf_digits(parts[0], false) && parts[1].size() == kRunIdDigits &&
+        lf_digits(parts[1], true) && lf_digits(parts[2], false)) {
+        name.runToken = true;
+        return name;
+    }
+    return std::nullopt;
+}
+
+TempFileOwner lf_ownerOf(const TempName& name, std::string_view thisRun) {
+    // Names of the earlier form are never made by this run.
+    const bool own = name.runToken && name.token.size() > thisRun.size() && name.token.starts_with(thisRun) &&
+                     name.token[thisRun.size()] == '-';
+    return own ? TempFileOwner::kThisRun : TempFileOwner::kEarlierRun;
 }
 
 }  // namespace
 
+fs::path gf_tempPathBeside(const fs::path& path) {
+    static std::atomic<unsigned> counter{0};
+    fs::path temp = path;
+    temp += fmt::format(".{}-{}{}", lf_runToken(), counter.fetch_add(1), kTempEnd);
+    return temp;
+}
+
+TempFileOwner gf_tempFileOwner(std::string_view fileName) {
+    const std::optional<TempName> name = lf_splitTempName(fileName);
+    return name ? lf_ownerOf(*name, lf_runToken()) : TempFileOwner::kNone;
+}
+
 int gf_removeStaleTempFiles(const fs::path& path) noexcept {
     int removed = 0;
     try {
-        const std::string prefix = gf_pathToUtf8(path.filename()) + ".";
-        const std::string own = fmt::format("{}{}-", prefix, gf_processId());
+        const std::string target = gf_pathToUtf8(path.filename());
+        const std::string thisRun = lf_runToken();
         std::error_code error;
         const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
         for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
             const std::string name = gf_pathToUtf8(it->path().filename());
-            if (name.rfind(prefix, 0) != 0 || name.rfind(own, 0) == 0) continue;
-            if (!lf_tempSuffix(std::string_view(name).substr(prefix.size()))) continue;
+            if (!name.starts_with(target)) continue;
+            const std::optional<TempName> temp = lf_splitTempName(name);
+            if (!temp || temp->target != target || lf_ownerOf(*temp, thisRun) != TempFileOwner::kEarlierRun)
+                continue;
             std::error_code ignored;
+            if (it->is_directory(ignored)) continue;
             if (fs::remove(it->path(), ignored)) ++removed;
         }
     } catch (...) {
@@ -78,6 +150,8 @@ void gf_writeFileAtomic(const fs::path& path, std::string_view bytes) {
         fs::remove(temp, ignored);
         throw;
     }
+    // What a write of path killed midway left beside it goes now.
+    gf_removeStaleTempFiles(path);
 }
 
 void gf_appendFileDurably(const fs::path& path, std::string_view bytes) {

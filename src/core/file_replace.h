@@ -16,16 +16,27 @@ void gf_copyFileReplace(const std::filesystem::path& from, const std::filesystem
 // same volume. Throws std::filesystem::filesystem_error("rename", from, to, error).
 void gf_replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// A temporary name beside path, unique to this process and call.
+// A temporary name beside path, unique to this run of the program and call:
+// path + ".<process id>-<run id>-<n>.tmp", where the run id is drawn at
+// random once per process (a later run may get the same process id).
 std::filesystem::path gf_tempPathBeside(const std::filesystem::path& path);
-// Removes the temporary files beside path that other processes left (a
-// process killed while it wrote path); this process's own stay. Never
-// throws; a file that cannot be removed stays. The number removed.
+
+// Whose temporary file a file name is: none when gf_tempPathBeside never
+// gives such a name (also in its earlier form without a run id, which only
+// an earlier run made).
+enum class TempFileOwner { kNone, kThisRun, kEarlierRun };
+TempFileOwner gf_tempFileOwner(std::string_view fileName);
+
+// Removes the temporary files beside path that earlier runs or other
+// processes left (killed while they wrote path), whatever their process id;
+// this run's own stay. Never throws; a file that cannot be removed stays.
+// The number removed.
 int gf_removeStaleTempFiles(const std::filesystem::path& path) noexcept;
 
 // Writes bytes to a temporary file beside path, flushes it to disk and then
-// replaces path with it. On failure path is untouched and no temporary file
-// is left; the error is thrown as std::filesystem::filesystem_error.
+// replaces path with it; then removes the stale temporary files beside path.
+// On failure path is untouched and no temporary file of this write is left;
+// the error is thrown as std::filesystem::filesystem_error.
 void gf_writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 // Appends bytes to the end of path (created when absent) and flushes them to

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <fmt/format.h>
+
+#include "core/paths.h"
+#include "core/process_id.h"
 #include "support/files.h"
 
 namespace vorn {
@@ -22,6 +28,41 @@ TEST(FileReplaceTest, FailedWriteThrowsAndLeavesNothing) {
     const fs::path dir = test::freshDir();
     EXPECT_THROW(gf_writeFileAtomic(dir / "missing-folder" / "x.xml", "data"), fs::filesystem_error);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
+}
+
+// A write killed midway leaves its temporary file beside the file; the next
+// write of the file removes it, also when the earlier run had the same
+// process id. A temporary file of this run and the user's files of like
+// names stay.
+TEST(FileReplaceTest, AWriteRemovesTheTemporaryFilesOfEarlierRuns) {
+    const fs::path dir = test::freshDir();
+    const fs::path file = dir / "KMYV.xml";
+    const unsigned long pid = gf_processId();
+    const fs::path running = gf_tempPathBeside(file);
+    const struct {
+        std::string name;
+        bool stays;
+    } cases[] = {
+        {fmt::format("KMYV.xml.{}-1418.tmp", pid), false},
+        {fmt::format("KMYV.xml.{}-0123456789abcdef-7.tmp", pid), false},
+        {"KMYV.xml.32-00000000deadbeef-0.tmp", false},
+        {"KMYV.xml.32-1419.tmp", false},
+        {gf_pathToUtf8(running.filename()), true},
+        {"KMYV.xml.tmp", true},
+        {"KMYV.xml.old.tmp", true},
+        {"KMYV.xml.12-ab.tmp", true},
+        {"KMYV.xml.12-.tmp", true},
+        {"KMYV.xml.12-0123456789ABCDEF-3.tmp", true},
+        {"KMYV.xml.12-0123456789abcde-3.tmp", true},
+        {"KMYV.xml.old.12-3.tmp", true},
+        {"LOWW.xml.12-3.tmp", true},
+    };
+    for (const auto& c : cases) test::writeFile(dir / c.name, "x");
+    fs::create_directory(dir / fmt::format("KMYV.xml.{}-1420.tmp", pid));
+    gf_writeFileAtomic(file, "new");
+    EXPECT_EQ(test::readFile(file), "new");
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), c.stays) << c.name;
+    EXPECT_TRUE(fs::is_directory(dir / fmt::format("KMYV.xml.{}-1420.tmp", pid)));
 }
 
 TEST(FileReplaceTest, CopyReplacesAnExistingTarget) {

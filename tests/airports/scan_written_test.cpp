@@ -1,0 +1,72 @@
+// The record of the files the add-on airport scan writes into the link
+// folders: the next scan removes what the scan wrote there and keeps every
+// file of the user's.
+#include "airports/scan_written.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "core/file_replace.h"
+#include "core/log.h"
+#include "core/paths.h"
+#include "core/process_id.h"
+#include "support/files.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScanWritten : public testing::Test {
+protected:
+    void SetUp() override {
+        current.emplace(test::freshDir());
+        gf_openLog();
+        fs::create_directories(myThirdpartyFolder);
+        gf_emptyLinkFolders();
+    }
+    void TearDown() override { current.reset(); }
+
+    std::optional<test::ScopedCurrentFolder> current;
+};
+
+// A scan killed while it wrote left its temporary files; the next run (which
+// may have the same process id) removes them, leaves a write of its own to
+// it, and keeps the user's files of like names.
+TEST_F(ScanWritten, TheTemporaryFilesOfAnEarlierRunGoAndTheUsersFilesStay) {
+    const unsigned long pid = gf_processId();
+    const fs::path running = gf_tempPathBeside(myThirdpartyFolder / "KSTJ.xml");
+    const struct {
+        std::string name;
+        bool stays;
+        bool users;
+    } cases[] = {
+        {fmt::format("KMYV.xml.{}-1418.tmp", pid), false, false},
+        {fmt::format("KSTJ.xml.{}-0123456789abcdef-1419.tmp", pid), false, false},
+        {"KSTJ.txt.32-7.tmp", false, false},
+        {gf_pathToUtf8(running.filename()), true, false},
+        {"KMYV.xml.tmp", true, true},
+        {"KMYV.xml.old.tmp", true, true},
+        {"KMYV.xml.12-ab.tmp", true, true},
+    };
+    for (const auto& c : cases) test::writeFile(myThirdpartyFolder / c.name, "x");
+    gf_emptyLinkFolders();
+    const std::string log = test::readFile("Log.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(myThirdpartyFolder / c.name), c.stays);
+        const std::string kept =
+            gf_pathToUtf8(myThirdpartyFolder / c.name) + " is not a file the airports scan wrote, kept";
+        EXPECT_EQ(log.find(kept) != std::string::npos, c.users);
+    }
+    EXPECT_FALSE(gf_isUsersCode(myThirdpartyFolder, "KMYV"));
+    EXPECT_FALSE(gf_isUsersCode(myThirdpartyFolder, "KSTJ"));
+}
+
+}  // namespace
+}  // namespace vorn
