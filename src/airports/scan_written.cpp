@@ -33,7 +33,7 @@ constexpr std::string_view kWriting = "writing";
 constexpr size_t kHashDigits = 16;
 
 std::mutex writtenMutex;
-std::set<std::string> writtenFiles;                        // "<folder name>/<file name>"
+std::map<std::string, std::string> writtenFiles;           // "<folder name>/<file name>" -> its line as written
 std::map<std::string, std::set<std::string>> usersCodes;  // folder name -> upper-cased codes
 std::map<std::string, std::string> startedFiles;          // started, not yet recorded complete: key -> its line
 std::atomic<bool> recordFailed{false};
@@ -182,20 +182,20 @@ bool gf_beginScanWrite(const fs::path& path, std::string_view bytes) {
 }
 
 bool gf_noteScanWritten(const fs::path& path) {
-    const std::string folderName = lf_folderName(path.parent_path());
-    const std::string fileName = gf_pathToUtf8(path.filename());
-    std::string content;
-    const bool read = gf_readScanFile(path, content);
+    const std::string key = lf_key(path);
     std::lock_guard lock(writtenMutex);
-    writtenFiles.insert(folderName + "/" + fileName);
-    if (!read) {
-        // Its start stays the last record of it: the next scan still replaces it.
-        gf_logMarked(fmt::format("Could not read {} to record it", gf_pathToUtf8(path)));
+    // The line of its start names the content written: the file is not
+    // read again, as by now it may hold what someone else put there.
+    const auto started = startedFiles.find(key);
+    if (started == startedFiles.end()) {
+        gf_logMarked(fmt::format("{} was written without a start on record", gf_pathToUtf8(path)));
         recordFailed.store(true);
         return false;
     }
-    if (!lf_appendRecord(lf_scanWrittenLine(folderName, fileName, content))) return false;
-    startedFiles.erase(folderName + "/" + fileName);
+    writtenFiles[key] = started->second;
+    // Not on record: its start stays the last record of it, so the next scan still replaces it.
+    if (!lf_appendRecord(started->second)) return false;
+    startedFiles.erase(started);
     return true;
 }
 
@@ -216,14 +216,16 @@ bool gf_saveScanWrittenList() {
     // falls between the reading of the record and its replacement.
     std::lock_guard lock(writtenMutex);
     std::vector<std::string> lines;
-    for (const std::string& key : writtenFiles) {
-        if (startedFiles.contains(key)) continue;
+    for (const auto& [key, line] : writtenFiles) {
+        // Each file with the content its last completed write put there (a
+        // later write that failed leaves that content in place); what is
+        // there now is not read: a file someone put over it is not the scan's.
         const size_t slash = key.find('/');
-        const std::string folderName = key.substr(0, slash);
-        const std::string fileName = key.substr(slash + 1);
-        std::string content;
-        if (gf_readScanFile(airportsFolder / gf_pathFromUtf8(folderName) / gf_pathFromUtf8(fileName), content))
-            lines.push_back(lf_scanWrittenLine(folderName, fileName, content));
+        const fs::path path =
+            airportsFolder / gf_pathFromUtf8(key.substr(0, slash)) / gf_pathFromUtf8(key.substr(slash + 1));
+        std::error_code error;
+        const bool gone = !fs::exists(path, error) && !error;
+        if (!gone) lines.push_back(line);
     }
     for (const auto& [key, line] : startedFiles) lines.push_back(fmt::format("{}\t{}", line, kWriting));
     // The record as it stands stays whole when this fails: it is only shortened.

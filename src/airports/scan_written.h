@@ -32,8 +32,9 @@ bool gf_isUsersCode(const std::filesystem::path& linkFolder, std::string_view co
 // start is put on record, on disk. False (logged) when the record cannot be
 // written: the file must not be written then.
 bool gf_beginScanWrite(const std::filesystem::path& path, std::string_view bytes);
-// After the file was written (any thread): its size and content hash are put
-// on record. False (logged) when they cannot be; its start stays on record.
+// After the file was written (any thread) with the bytes of its start: their
+// size and content hash are put on record (the file is not read again).
+// False (logged) when they cannot be; its start stays on record.
 bool gf_noteScanWritten(const std::filesystem::path& path);
 // A record of this scan could not be written (since gf_emptyLinkFolders).
 bool gf_scanRecordFailed();
@@ -41,9 +42,10 @@ bool gf_scanRecordFailed();
 void gf_forgetScanWritten(const std::filesystem::path& path);
 bool gf_isScanWritten(const std::filesystem::path& path);
 
-// Replaces the record with the lines of this scan's files as they are on
-// disk now (a file gone since is left out) and the starts not yet complete,
-// crash-safe; false (logged, marked) when it cannot be written.
+// Replaces the record with the lines of this scan's files as their last
+// completed writes left them (a file gone since is left out; a later write
+// that failed keeps that line) and the starts not yet complete, crash-safe;
+// false (logged, marked) when it cannot be written.
 bool gf_saveScanWrittenList();
 
 // The whole content of a file; false when it cannot be read.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,13 @@ protected:
 
     std::optional<test::ScopedCurrentFolder> current;
 };
+
+// A write of the scan as the link and generation steps make it.
+void lf_scanWrite(const fs::path& path, const std::string& bytes) {
+    ASSERT_TRUE(gf_beginScanWrite(path, bytes));
+    gf_writeFileAtomic(path, bytes);
+    ASSERT_TRUE(gf_noteScanWritten(path));
+}
 
 // A scan killed while it wrote left its temporary files; the next run (which
 // may have the same process id) removes them, leaves a write of its own to
@@ -66,6 +74,52 @@ TEST_F(ScanWritten, TheTemporaryFilesOfAnEarlierRunGoAndTheUsersFilesStay) {
     }
     EXPECT_FALSE(gf_isUsersCode(myThirdpartyFolder, "KMYV"));
     EXPECT_FALSE(gf_isUsersCode(myThirdpartyFolder, "KSTJ"));
+}
+
+// The record holds each file with the content its write completed with: a
+// later write of the same file that failed does not take it off, and a file
+// the user put over it is the user's.
+TEST_F(ScanWritten, TheRecordHoldsWhatTheWritesCompleted) {
+    const fs::path path = myThirdpartyFolder / "KAAA.xml";
+    const struct {
+        const char* label;
+        std::function<void()> scan;
+        bool scans;
+    } cases[] = {
+        {"written once", [&] { lf_scanWrite(path, "the scan's"); }, true},
+        {"a later write of it failed",
+         [&] {
+             lf_scanWrite(path, "the first");
+             ASSERT_TRUE(gf_beginScanWrite(path, "the second, never written"));
+         },
+         true},
+        {"the user's file put over it",
+         [&] {
+             lf_scanWrite(path, "the scan's");
+             test::writeFile(path, "the user's");
+         },
+         false},
+        {"the user's file put there before the write was noted",
+         [&] {
+             ASSERT_TRUE(gf_beginScanWrite(path, "the scan's"));
+             gf_writeFileAtomic(path, "the scan's");
+             test::writeFile(path, "the user's");
+             ASSERT_TRUE(gf_noteScanWritten(path));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.scan();
+        ASSERT_TRUE(gf_saveScanWrittenList());
+        const std::string content = test::readFile(path);
+        gf_emptyLinkFolders();
+        EXPECT_EQ(fs::exists(path), !c.scans);
+        EXPECT_EQ(gf_isUsersCode(myThirdpartyFolder, "KAAA"), !c.scans);
+        if (!c.scans && fs::exists(path)) EXPECT_EQ(test::readFile(path), content);
+        fs::remove(path);
+        gf_emptyLinkFolders();
+    }
 }
 
 }  // namespace
