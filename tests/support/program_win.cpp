@@ -121,21 +121,32 @@ bool waitForLogWith(const std::filesystem::path& dir, const std::string& fragmen
 }
 
 RunningProgram::RunningProgram(const std::wstring& exe, const std::filesystem::path& workDir,
-                               const std::wstring& args) {
+                               const std::wstring& args, bool suspended) {
     std::wstring commandLine = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     const std::wstring dir = workDir.wstring();
-    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si,
-                       &pi)) {
-        CloseHandle(pi.hThread);
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0,
+                       nullptr, dir.c_str(), &si, &pi)) {
+        if (suspended)
+            thread_ = pi.hThread;
+        else
+            CloseHandle(pi.hThread);
         process_ = pi.hProcess;
         pid_ = pi.dwProcessId;
     }
 }
 
+void RunningProgram::resume() {
+    if (!thread_) return;
+    ResumeThread(thread_);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+}
+
 RunningProgram::~RunningProgram() {
+    if (thread_) CloseHandle(thread_);
     if (!process_) return;
     if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
         TerminateProcess(process_, 99);

@@ -59,15 +59,20 @@ bool waitForLogWith(const std::filesystem::path& dir, const std::string& fragmen
                     std::chrono::milliseconds timeout);
 
 // A started copy of the program; killed in the destructor if still running.
+// Started suspended, none of its code runs before resume() (its process id
+// is known by then).
 class RunningProgram {
 public:
-    RunningProgram(const std::wstring& exe, const std::filesystem::path& workDir, const std::wstring& args = {});
+    RunningProgram(const std::wstring& exe, const std::filesystem::path& workDir, const std::wstring& args = {},
+                   bool suspended = false);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool started() const { return process_ != nullptr; }
     DWORD pid() const { return pid_; }
+    // Lets a program started suspended run.
+    void resume();
     // The exit code once the program ended within the timeout.
     std::optional<DWORD> waitExit(std::chrono::milliseconds timeout);
     // The program's top-level window of the given class, once shown.
@@ -75,6 +80,7 @@ public:
 
 private:
     HANDLE process_ = nullptr;
+    HANDLE thread_ = nullptr;  // while suspended
     DWORD pid_ = 0;
 };
 
