@@ -142,7 +142,7 @@ bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const 
         }
         gf_flushFileToDisk(temp);
         gf_replaceFile(temp, target);
-        gf_removeStaleTempFiles(target);
+        gf_removeEarlierRunsTempFiles(target);
         return true;
     } catch (const std::exception& e) {
         try {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -93,6 +95,30 @@ TempFileOwner lf_ownerOf(const TempName& name, std::string_view thisRun) {
     return own ? TempFileOwner::kThisRun : TempFileOwner::kEarlierRun;
 }
 
+fs::path lf_folderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+// Calls found(entry, name of the file it was to become) for each temporary
+// file in the folder that an earlier run or another process left.
+template <typename Found>
+void lf_forEachStaleTemp(const fs::path& folder, Found&& found) {
+    const std::string thisRun = lf_runToken();
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = gf_pathToUtf8(it->path().filename());
+        const std::optional<TempName> temp = lf_splitTempName(name);
+        if (!temp || lf_ownerOf(*temp, thisRun) != TempFileOwner::kEarlierRun) continue;
+        std::error_code ignored;
+        if (!it->is_directory(ignored)) found(it->path(), temp->target);
+    }
+}
+
+// The stale temporary files of each folder that a write of this run went
+// to, found at its first such write, by the name of the file they were to
+// become (an earlier run's files are older than that). A folder is read once
+// per run: the scan writes thousands of park files into one.
+std::mutex staleMutex;
+std::map<fs::path, std::map<std::string, std::vector<fs::path>>> staleTemps;
+
 }  // namespace
 
 fs::path gf_tempPathBeside(const fs::path& path) {
@@ -111,22 +137,34 @@ int gf_removeStaleTempFiles(const fs::path& path) noexcept {
     int removed = 0;
     try {
         const std::string target = gf_pathToUtf8(path.filename());
-        const std::string thisRun = lf_runToken();
-        std::error_code error;
-        const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-            const std::string name = gf_pathToUtf8(it->path().filename());
-            if (!name.starts_with(target)) continue;
-            const std::optional<TempName> temp = lf_splitTempName(name);
-            if (!temp || temp->target != target || lf_ownerOf(*temp, thisRun) != TempFileOwner::kEarlierRun)
-                continue;
+        lf_forEachStaleTemp(lf_folderOf(path), [&](const fs::path& temp, std::string_view tempTarget) {
             std::error_code ignored;
-            if (it->is_directory(ignored)) continue;
-            if (fs::remove(it->path(), ignored)) ++removed;
-        }
+            if (tempTarget == target && fs::remove(temp, ignored)) ++removed;
+        });
     } catch (...) {
     }
     return removed;
+}
+
+void gf_removeEarlierRunsTempFiles(const fs::path& path) noexcept {
+    try {
+        const fs::path folder = lf_folderOf(path);
+        std::lock_guard lock(staleMutex);
+        const auto emplaced = staleTemps.try_emplace(folder);
+        std::map<std::string, std::vector<fs::path>>& byTarget = emplaced.first->second;
+        if (emplaced.second)
+            lf_forEachStaleTemp(folder, [&](const fs::path& temp, std::string_view target) {
+                byTarget[std::string(target)].push_back(temp);
+            });
+        const auto temps = byTarget.find(gf_pathToUtf8(path.filename()));
+        if (temps == byTarget.end()) return;
+        for (const fs::path& temp : temps->second) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+        }
+        byTarget.erase(temps);
+    } catch (...) {
+    }
 }
 
 void gf_writeFileAtomic(const fs::path& path, std::string_view bytes) {
@@ -150,8 +188,8 @@ void gf_writeFileAtomic(const fs::path& path, std::string_view bytes) {
         fs::remove(temp, ignored);
         throw;
     }
-    // What a write of path killed midway left beside it goes now.
-    gf_removeStaleTempFiles(path);
+    // What a write of path killed midway in an earlier run left beside it goes now.
+    gf_removeEarlierRunsTempFiles(path);
 }
 
 void gf_appendFileDurably(const fs::path& path, std::string_view bytes) {

@@ -32,9 +32,15 @@ TempFileOwner gf_tempFileOwner(std::string_view fileName);
 // this run's own stay. Never throws; a file that cannot be removed stays.
 // The number removed.
 int gf_removeStaleTempFiles(const std::filesystem::path& path) noexcept;
+// The same for what earlier runs left, without reading the folder at each
+// call: the stale temporary files of path's folder are found at this run's
+// first call for the folder, and those beside path are removed at the first
+// call for path. Never throws.
+void gf_removeEarlierRunsTempFiles(const std::filesystem::path& path) noexcept;
 
 // Writes bytes to a temporary file beside path, flushes it to disk and then
-// replaces path with it; then removes the stale temporary files beside path.
+// replaces path with it; then removes the temporary files that earlier runs
+// left beside path (gf_removeEarlierRunsTempFiles).
 // On failure path is untouched and no temporary file of this write is left;
 // the error is thrown as std::filesystem::filesystem_error.
 void gf_writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);

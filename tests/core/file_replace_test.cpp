@@ -63,6 +63,9 @@ TEST(FileReplaceTest, AWriteRemovesTheTemporaryFilesOfEarlierRuns) {
     EXPECT_EQ(test::readFile(file), "new");
     for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), c.stays) << c.name;
     EXPECT_TRUE(fs::is_directory(dir / fmt::format("KMYV.xml.{}-1420.tmp", pid)));
+    // Beside another file of the folder, at its write.
+    gf_writeFileAtomic(dir / "LOWW.xml", "new");
+    EXPECT_FALSE(fs::exists(dir / "LOWW.xml.12-3.tmp"));
 }
 
 TEST(FileReplaceTest, CopyReplacesAnExistingTarget) {
