@@ -21,9 +21,9 @@ void gf_replaceFile(const std::filesystem::path& from, const std::filesystem::pa
 // random once per process (a later run may get the same process id).
 std::filesystem::path gf_tempPathBeside(const std::filesystem::path& path);
 
-// Whose temporary file a file name is: none when gf_tempPathBeside never
-// gives such a name (also in its earlier form without a run id, which only
-// an earlier run made).
+// Whose temporary file a file name is: kNone unless gf_tempPathBeside gives
+// such names, or gave them in its earlier form without a run id
+// (path + ".<process id>-<n>.tmp", always an earlier run's).
 enum class TempFileOwner { kNone, kThisRun, kEarlierRun };
 TempFileOwner gf_tempFileOwner(std::string_view fileName);
 
