@@ -209,6 +209,8 @@ fs::path lf_keepUnusedLearnedFile(const fs::path& path) {
         fs::remove(temp, error);
         throw;
     }
+    // What a copy killed midway in an earlier run left beside it.
+    gf_removeStaleTempFiles(copy);
     return copy;
 }
 

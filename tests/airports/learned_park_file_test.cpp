@@ -186,7 +186,11 @@ TEST_F(LearnedParkFile, FileNotUsedChangesNothingAndIsKeptWhole) {
         const auto before = stands;
         test::writeFile(path, c.text);
         fs::remove(gf_unusedLearnedCopyPath(path));
+        // What a run killed while it made the copy left beside it.
+        const fs::path stale = path.parent_path() / "LSZL0.xml.32-1418.tmp";
+        test::writeFile(stale, "<half");
         EXPECT_FALSE(lf_readLearned(path, info, stands, handmade));
+        EXPECT_FALSE(fs::exists(stale));
         EXPECT_FALSE(WEEK.value.load());
         EXPECT_FALSE(handmade);
         ASSERT_EQ(stands.size(), before.size());
