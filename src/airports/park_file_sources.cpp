@@ -3,16 +3,11 @@
 #include <chrono>
 #include <exception>
 #include <fstream>
-#include <iterator>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "core/download.h"
 #include "core/file_replace.h"
 #include "core/log.h"
 #include "core/paths.h"
@@ -35,63 +30,6 @@ constexpr size_t kShortestLinkLine = 4;
 constexpr std::string_view kTrailingBlanks = " \t\r\n\v\f";
 // The scratch copy of a server file while it is read into memory.
 constexpr std::string_view kScratchSuffix = ".server";
-
-// The server's answers of this run: the file it sent; or none, definite
-// (HTTP 404) or failed at a time.
-struct ServerAnswer {
-    std::optional<std::string> file;
-    bool notThere = false;
-    std::chrono::steady_clock::time_point failedAt;
-};
-struct ServerAnswers {
-    std::mutex mutex;
-    std::map<std::string, ServerAnswer, std::less<>> files;  // guarded by mutex
-};
-ServerAnswers& lf_serverAnswers() {
-    static ServerAnswers answers;
-    return answers;
-}
-
-std::string lf_serverUrl(std::string_view name) { return gf_simDownloadsUrl() + std::string(name); }
-
-// Downloads the server's file into a scratch file of the current folder and
-// takes its bytes; the scratch file is removed.
-ServerAnswer lf_askServer(const std::string& name, std::chrono::steady_clock::time_point now) {
-    const fs::path scratch = gf_serverScratchPath(name);
-    TransferHandle handle;
-    ServerAnswer answer;
-    answer.failedAt = now;
-    long status = 0;
-    if (!gf_downloadUrlToFile(handle, lf_serverUrl(name), scratch, true, {}, kMainLoopDownloadLimits, &status)) {
-        answer.notThere = status == kHttpNotFound;
-        return answer;
-    }
-    std::ifstream in(scratch, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const bool read = !in.bad();
-    in.close();
-    gf_removeScratchFile(scratch);
-    if (read) answer.file = std::move(bytes);
-    return answer;
-}
-
-// The server's file of that name; none when it has none or the request
-// failed. A file and a "not there" are asked once per run, a failure again
-// after kServerRetryAfter.
-std::optional<std::string> lf_serverFile(const std::string& name,
-                                         std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
-    ServerAnswers& answers = lf_serverAnswers();
-    std::lock_guard lock(answers.mutex);
-    const auto known = answers.files.find(name);
-    if (known != answers.files.end()) {
-        const ServerAnswer& answer = known->second;
-        if (answer.file || answer.notThere || now - answer.failedAt < kServerRetryAfter) return answer.file;
-    }
-    ServerAnswer answer = lf_askServer(name, now);
-    auto file = answer.file;
-    answers.files.insert_or_assign(name, std::move(answer));
-    return file;
-}
 
 bool lf_exists(const fs::path& path) { return fs::exists(path); }
 
@@ -157,29 +95,25 @@ bool lf_stockFileOnServer(std::string_view code) {
 }
 
 bool lf_stockFileOnServer(std::string_view code, std::chrono::steady_clock::time_point now) {
-    return lf_serverFile(gf_stockParkFileName(code), now).has_value();
+    return gf_serverFile(gf_stockParkFileName(code), now).file.has_value();
 }
 
 std::string lf_downloadParkFile(const std::string& name, const fs::path& localPath) {
-    const std::string failure = fmt::format("failed to download: '{}'", lf_serverUrl(name));
+    const std::string failure = fmt::format("failed to download: '{}'", gf_serverUrl(name));
     try {
-        const auto file = lf_serverFile(name);
-        if (file) {
-            gf_writeFileAtomic(localPath, *file);
+        const ServerReply reply = gf_serverFile(name);
+        if (reply.file) {
+            gf_writeFileAtomic(localPath, *reply.file);
             return {};
         }
+        // Nothing failed yet: the caller looks again later.
+        if (!reply.known) return failure;
     } catch (const std::exception& e) {
         gf_logLine(fmt::format("{}: {}", failure, e.what()));
         return failure;
     }
     gf_logLine(failure);
     return failure;
-}
-
-void gf_forgetServerAnswers() {
-    ServerAnswers& answers = lf_serverAnswers();
-    std::lock_guard lock(answers.mutex);
-    answers.files.clear();
 }
 
 double gf_lookIntoParkFile(std::string_view code, const fs::path& scratch,

@@ -3,18 +3,17 @@
 // airports\my_thirdparty or airports\my_ORBX, else the stock park file on the
 // download server; the downloads of park files; and the learned file that
 // belongs to a park file. Names that begin with "airports" are local paths,
-// any other name is a path below the server's simulator folder.
-//
-// The server is asked about each file once per run: the file it sent and a
-// definite "not there" (HTTP 404) are kept until gf_forgetServerAnswers (the
-// start of a run). Any other failure (no connection, a timeout, another
-// status) is asked again once kServerRetryAfter has passed. Server requests
-// take the main loop's short limits.
+// any other name is a path below the server's simulator folder. What the
+// server answers is kept as server_answers.h tells; while the main loop runs
+// an answer may be "not known yet", which these functions take as no file
+// (a check that sees gf_serverAnswersNotKnownYet grow looks again later).
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "airports/server_answers.h"
 
 namespace vorn {
 
@@ -32,9 +31,6 @@ std::string gf_stockParkFileName(std::string_view code);
 std::string gf_findParkFile(std::string_view code);
 // Whether the airport has a park file anywhere (the local files first).
 bool gf_parkFileAvailable(std::string_view code);
-// A failed request of a server file, other than "not there", is made again
-// after this long; meanwhile the failure stands.
-inline constexpr std::chrono::seconds kServerRetryAfter{60};
 // Whether the server has the airport's stock park file, as of now.
 bool lf_stockFileOnServer(std::string_view code);
 bool lf_stockFileOnServer(std::string_view code, std::chrono::steady_clock::time_point now);
@@ -43,10 +39,9 @@ bool lf_stockFileOnServer(std::string_view code, std::chrono::steady_clock::time
 // missing, empty, or its first line is 3 characters or fewer or holds no ".xml".
 bool lf_readLinkFile(const std::filesystem::path& path, std::string& name);
 // The server's file of that name, written whole to the local path: empty on
-// success, else "failed to download: '{url}'" (logged). Never throws.
+// success, else "failed to download: '{url}'" (logged; not logged while the
+// answer is not known yet). Never throws.
 std::string lf_downloadParkFile(const std::string& name, const std::filesystem::path& localPath);
-// Forgets what the server answered: the next request asks it again.
-void gf_forgetServerAnswers();
 
 // A look into the airport's park file: a local park file in place, a server
 // file downloaded to the scratch path, which is removed afterwards (a failing

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "aircraft/liveries.h"
+#include "airports/server_answers.h"
 #include "app/auto_range.h"
 #include "app/main_loop.h"
 #include "core/log.h"
@@ -139,6 +140,8 @@ void lf_runTraffic() {
     lf_waitForFirstTraffic();
     if (gf_isStopping()) return;
     timeSlot.exchange(gf_weekdayAndHalfHour());
+    // The loop never waits for the download server; the asker stops with the loop.
+    const ServerAsker serverAsker;
     lf_mainLoop(gf_trafficLoopDriver(), gf_steadyLoopClock());
 }
 

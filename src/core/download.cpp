@@ -53,6 +53,12 @@ size_t lf_curlWrite(char* data, size_t size, size_t count, void* target) {
     return out ? bytes : 0;
 }
 
+// libcurl's progress callback, also called while nothing arrives: a non-zero
+// answer abandons the transfer.
+int lf_curlProgress(void* abandon, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(abandon)->load() ? 1 : 0;
+}
+
 // Sets every option of one transfer; false when libcurl refuses one.
 bool lf_setOptions(CURL* curl, const std::string& url, std::ofstream& out, char* errorText,
                    const DownloadLimits& limits) {
@@ -78,6 +84,11 @@ bool lf_setOptions(CURL* curl, const std::string& url, std::ofstream& out, char*
     set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(lowSpeedTime.count()));
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kDownloadMaxBytes));
     if (!tuning.caFile.empty()) set(CURLOPT_CAINFO, tuning.caFile.c_str());
+    if (limits.abandon) {
+        set(CURLOPT_XFERINFOFUNCTION, lf_curlProgress);
+        set(CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(limits.abandon)));
+        set(CURLOPT_NOPROGRESS, 0L);
+    }
     return ok;
 }
 

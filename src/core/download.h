@@ -3,6 +3,7 @@
 // A download lands in a temporary file beside its target and replaces the
 // target only when it is complete: a failed download leaves the old file as it
 // was and no temporary file behind.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -58,6 +59,8 @@ private:
 struct DownloadLimits {
     std::chrono::milliseconds connectTimeout = kDownloadConnectTimeout;
     std::chrono::seconds lowSpeedTime = kDownloadLowSpeedTime;
+    // When given, the transfer is abandoned within about a second of it turning true.
+    const std::atomic<bool>* abandon = nullptr;
 };
 // Downloads made while the main loop runs (park files) hold it at most this long.
 inline constexpr DownloadLimits kMainLoopDownloadLimits{std::chrono::milliseconds{3000}, std::chrono::seconds{5}};

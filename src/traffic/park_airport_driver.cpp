@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "airports/park_file_sources.h"
 #include "airports/park_stands.h"
 #include "airports/reserved_stand.h"
+#include "airports/server_answers.h"
 #include "core/log.h"
 #include "core/panel/panel_requests.h"
 #include "core/panel/panel_state.h"
@@ -73,9 +75,13 @@ void lf_loadParkAirport() {
     // Only a user aircraft on the ground stands on a stand: one flying in over
     // a stand must not replace the reserved stand the user saved.
     if (userDataValid.load() && userOnGround.load()) standing = LatLon{userAircraft.latitude, userAircraft.longitude};
+    const uint64_t notKnownBefore = gf_serverAnswersNotKnownYet();
     const std::string error = lf_readParkedFile(standing);
     const auto current = gf_currentParkAirport();
-    if (!error.empty() || !current) {
+    if (!error.empty() && current && gf_serverAnswersNotKnownYet() != notKnownBefore) {
+        // The download server is being asked for the file: it is read at the next check.
+        driver.readRequest = true;
+    } else if (!error.empty() || !current) {
         gf_setStatusLine(error, true);
         lf_unloadParkAirport();
     } else {
@@ -111,12 +117,17 @@ void lf_parkAirportInSight(const LatLon& user) {
 
 void lf_userOnGround(const LatLon& user, bool announce) {
     if (userOnGround.load()) {
+        const uint64_t notKnownBefore = gf_serverAnswersNotKnownYet();
         const auto closest = gf_closestAirport(user);
+        const bool available = closest && gf_parkFileAvailable(closest->code);
+        const bool refused = available && gf_parkFileRefused(closest->code);
+        // The download server is being asked: decided at the next check.
+        if (gf_serverAnswersNotKnownYet() != notKnownBefore) return;
         if (!closest) {
             gf_setStatusLine("User aircraft on the ground, no airport in sight", true);
-        } else if (gf_parkFileAvailable(closest->code)) {
+        } else if (available) {
             // Its file failed to load and said why; not again until it changes.
-            if (gf_parkFileRefused(closest->code)) return;
+            if (refused) return;
             gf_logLine(fmt::format("User aircraft on the ground at {}", closest->code));
             if (!lf_setParkAirport(closest->code)) return;
             driver.readRequest = true;
@@ -131,8 +142,9 @@ void lf_userOnGround(const LatLon& user, bool announce) {
     const auto first = gf_firstParkAirport();
     if (!first) return;
     const double distance = lf_distanceTo(user, first->latitude, first->longitude);
+    const uint64_t notKnownBefore = gf_serverAnswersNotKnownYet();
     if (!gf_parkAirportInSight(distance, userAircraft.altAboveGround) || gf_parkFileRefused(first->code) ||
-        !lf_setParkAirport(first->code))
+        gf_serverAnswersNotKnownYet() != notKnownBefore || !lf_setParkAirport(first->code))
         return;
     gf_setStatusLine(fmt::format("{} in sight at {:.1F} nm", first->code, distance), true);
     driver.readRequest = true;

@@ -205,25 +205,73 @@ TEST_F(ParkFileSources, TheServerIsAskedOncePerRunAndItsFileIsKept) {
     EXPECT_FALSE(lf_stockFileOnServer("KEPT"));
 }
 
-TEST_F(ParkFileSources, ARefusedRequestIsMadeAgainAfterItsBoundWhileNotThereIsKept) {
+TEST_F(ParkFileSources, FailedRequestsAreMadeAgainAfterWaitsThatDoubleWhileAnAnswerOfTheServerIsKept) {
     using namespace std::chrono_literals;
-    const auto now = std::chrono::steady_clock::now();
-    DownloadSeam refused;
-    refused.baseUrl = "https://localhost:" + std::to_string(server.closedPort) + "/downloads/";
-    refused.caFile = server.caFile;
-    gf_setDownloadSeam(refused);
-    EXPECT_FALSE(lf_stockFileOnServer("BACK", now));
+    const auto start = std::chrono::steady_clock::now();
+    DownloadSeam down;
+    down.baseUrl = "https://localhost:" + std::to_string(server.closedPort) + "/downloads/";
+    down.caFile = server.caFile;
+    const std::string url = down.baseUrl + "P3D/archive/stock/DOWN.xml";
+    const std::string failed = "Download of '" + url + "' failed";
+    const std::string waitLine = "The server is asked for '" + url + "' again in ";
+    const auto waits = [&] {
+        std::vector<std::string> found;
+        const std::string log = readFile(logPath);
+        for (size_t at = log.find(waitLine); at != std::string::npos; at = log.find(waitLine, at + 1))
+            found.push_back(log.substr(at + waitLine.size(), log.find('\r', at) - at - waitLine.size()));
+        return found;
+    };
+    const auto requests = [&] {
+        const std::string log = readFile(logPath);
+        long count = 0;
+        for (size_t at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1)) ++count;
+        return count;
+    };
+    // Seconds after the start, whether the server is asked then, and the wait
+    // logged after that failure.
+    const struct {
+        std::chrono::seconds at;
+        bool asked;
+        const char* wait;
+    } steps[] = {
+        {0s, true, "60 s"},        {59s, false, ""},          {60s, true, "120 s"},     {179s, false, ""},
+        {180s, true, "240 s"},     {419s, false, ""},         {420s, true, "480 s"},    {900s, true, "960 s"},
+        {1860s, true, "1800 s"},   {3659s, false, ""},        {3660s, true, "1800 s"},  {5459s, false, ""},
+    };
+    gf_setDownloadSeam(down);
+    const long before = requests();
+    const size_t waitsBefore = waits().size();
+    long asked = 0;
+    std::vector<std::string> expectedWaits;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.at.count());
+        EXPECT_FALSE(lf_stockFileOnServer("DOWN", start + step.at));
+        if (step.asked) {
+            ++asked;
+            expectedWaits.push_back(step.wait);
+        }
+        EXPECT_EQ(requests() - before, asked);
+    }
+    const std::vector<std::string> logged = waits();
+    EXPECT_EQ(std::vector<std::string>(logged.begin() + static_cast<long>(waitsBefore), logged.end()), expectedWaits);
 
-    serverFolder = test::serveTestSimFolder(server);  // the server is back and has the file
-    serveStock("BACK", lf_stockFile(""));
-    EXPECT_FALSE(lf_stockFileOnServer("BACK", now + kServerRetryAfter - 1s)) << "the failure stands within its bound";
-    EXPECT_TRUE(lf_stockFileOnServer("BACK", now + kServerRetryAfter));
-    EXPECT_EQ(gf_findParkFile("BACK"), "archive/stock/BACK.xml");
+    // An answer of the server ends the row: the next failure waits 60 s again.
+    serverFolder = test::serveTestSimFolder(server);
+    serveStock("GOOD", lf_stockFile(""));
+    EXPECT_TRUE(lf_stockFileOnServer("GOOD", start + 5459s));
+    gf_setDownloadSeam(down);
+    EXPECT_FALSE(lf_stockFileOnServer("DOWN", start + 5460s));
+    EXPECT_FALSE(lf_stockFileOnServer("DOWN", start + 5519s));
+    EXPECT_EQ(requests() - before, asked + 1);
+    EXPECT_EQ(waits().back(), "60 s");
 
-    // "Not there" is the server's own answer: kept for the run.
-    EXPECT_FALSE(lf_stockFileOnServer("LATE", now));
-    serveStock("LATE", lf_stockFile(""));
-    EXPECT_FALSE(lf_stockFileOnServer("LATE", now + 10 * kServerRetryAfter));
+    // A file and a "not there" are the server's answers: kept for the run.
+    serverFolder = test::serveTestSimFolder(server);
+    EXPECT_FALSE(lf_stockFileOnServer("GONE", start));
+    serveStock("GONE", lf_stockFile(""));
+    EXPECT_FALSE(lf_stockFileOnServer("GONE", start + 100000s));
+    EXPECT_TRUE(lf_stockFileOnServer("GOOD", start + 100000s)) << "asked again, the server would say 404";
+    EXPECT_EQ(gf_findParkFile("GOOD"), "archive/stock/GOOD.xml");
 }
 
 TEST_F(ParkFileSources, AStockFileIsDownloadedOnceForTheLookupAndTheReadAndWhatIsLearnedComesBack) {

@@ -1,5 +1,7 @@
 // The user aircraft on the ground at an airport without a park file: the
-// server is asked once per run, not at every check.
+// server is asked once per run, not at every check. While the main loop's
+// asker runs, a check never waits for the server: it decides when the answer
+// is there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,13 +10,17 @@
 #include "airports/airports_list.h"
 #include "airports/park_airports.h"
 #include "airports/park_file_sources.h"
+#include "airports/server_answers.h"
 #include "core/download.h"
 #include "core/paths.h"
+#include "core/panel/panel_requests.h"
+#include "core/panel/panel_state.h"
 #include "simlink/sim_state.h"
 #include "support/files.h"
 #include "support/https_server.h"
 #include "support/park_files.h"
 #include "support/program_folder.h"
+#include "support/sim_link_fixture.h"
 #include "traffic/park_airport_driver.h"
 
 namespace vorn {
@@ -75,6 +81,52 @@ TEST_F(ParkAirportGround, AnAirportWithoutAParkFileCostsOneServerRequestPerRun) 
     gf_forgetServerAnswers();  // the next run asks again
     gf_handleParkAirports(false);
     EXPECT_EQ(gf_currentParkAirport().value_or(CurrentParkAirport{}).code, "EHAM");
+}
+
+TEST_F(ParkAirportGround, WhileTheServerIsAskedTheCheckWaitsAndTakesTheAnswerAtALaterCheck) {
+    const LatLon eham{52.3086, 4.7639};
+    const std::string parkFile = test::apfText(test::apfHeader(), test::apfStandRow(eham, 3));
+    const struct {
+        const char* what;
+        fs::path file;         // below the server's simulator folder
+        const char* linkFile;  // the first line of my_thirdparty\EHAM.txt, or none
+    } cases[] = {
+        {"the stock file", fs::path("archive") / "stock" / "EHAM.xml", nullptr},
+        {"the file a link file names", fs::path("archive") / "thirdparty" / "Pub" / "EHAM.xml",
+         "archive/thirdparty/Pub/EHAM.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories((serverFolder / c.file).parent_path());
+        test::writeFile(serverFolder / c.file, parkFile);
+        if (c.linkFile) test::writeFile(myThirdpartyFolder / "EHAM.txt", c.linkFile);
+        userAircraft.latitude = eham.lat;
+        userAircraft.longitude = eham.lon;
+        userOnGround.store(true);
+        userDataValid.store(true);
+        const ServerAsker asker;
+        gf_handleParkAirports(true);
+        EXPECT_EQ(gf_parkAirportSet(), c.linkFile != nullptr) << "the server's answer is not there yet";
+        // Once set, the airport stays set until its file is read.
+        bool unset = false;
+        ASSERT_TRUE(test::gf_waitUntil([&] {
+            const bool wasSet = gf_parkAirportSet();
+            gf_handleParkAirports(false);
+            unset = unset || (wasSet && !gf_parkAirportSet());
+            return parkAirportLoaded.load();
+        }));
+        EXPECT_FALSE(unset);
+        EXPECT_EQ(gf_currentParkAirport().value_or(CurrentParkAirport{}).code, "EHAM");
+        EXPECT_EQ(mainWindow.standsCount.load(), 3);
+        EXPECT_EQ(logCount("User aircraft on the ground at EHAM, no airport file found"), 0);
+        EXPECT_EQ(logCount("User aircraft on the ground at EHAM"), 1);
+
+        gf_removeParkedAircraft();
+        gf_resetParkAirportDriver();
+        gf_forgetServerAnswers();
+        fs::remove(myThirdpartyFolder / "EHAM.txt");
+        markLog();
+    }
 }
 
 }  // namespace
