@@ -2,6 +2,8 @@
 
 #include <winsock2.h>
 
+#include <vector>
+
 #include "core/winsock_use_win.h"
 
 namespace vorn::test {
@@ -37,6 +39,35 @@ bool acceptsOnLoopback(uint16_t port) {
     const bool connected = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     closesocket(s);
     return connected;
+}
+
+SilentServer::SilentServer() : listener_(INVALID_SOCKET) {
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = lf_loopback(0);
+    int length = sizeof address;
+    if (s == INVALID_SOCKET) return;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0 || listen(s, SOMAXCONN) != 0) {
+        closesocket(s);
+        return;
+    }
+    listener_ = s;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, s] {
+        std::vector<SOCKET> held;
+        for (;;) {
+            const SOCKET c = accept(s, nullptr, nullptr);
+            if (c == INVALID_SOCKET) break;  // the listener was closed
+            held.push_back(c);
+            ++accepted_;
+        }
+        for (const SOCKET c : held) closesocket(c);
+    });
+}
+
+SilentServer::~SilentServer() {
+    if (listener_ != INVALID_SOCKET) closesocket(static_cast<SOCKET>(listener_));
+    if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace vorn::test

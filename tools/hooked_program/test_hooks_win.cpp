@@ -1,5 +1,9 @@
 // Test-only parts of the hooked program. Its downloads (start-up's version
-// check) go to a closed port of this machine, never to the network. A hook on
+// check, park files) go to a closed port of this machine, never to the
+// network, or to the loopback server that CORVANE_DOWNLOAD_BASE_URL names
+// ("https://127.0.0.1:<port>/downloads/"); with it every download takes the
+// main loop's short limits, so a server that never answers costs the start-up
+// seconds, not minutes. A hook on
 // the GUI thread's message queue sees each message before the window
 // procedure does:
 //   WM_APP+16  the user entered the current folder as the install path
@@ -16,6 +20,7 @@
 //              beside the options.
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,6 +111,11 @@ LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
 const bool downloadsStayLocal = [] {
     vorn::DownloadSeam seam;
     seam.baseUrl = "https://127.0.0.1:1/downloads/";
+    if (const char* base = std::getenv("CORVANE_DOWNLOAD_BASE_URL"); base && *base) {
+        seam.baseUrl = base;
+        seam.connectTimeout = vorn::kMainLoopDownloadLimits.connectTimeout;
+        seam.lowSpeedTime = vorn::kMainLoopDownloadLimits.lowSpeedTime;
+    }
     vorn::gf_setDownloadSeam(seam);
     return true;
 }();
