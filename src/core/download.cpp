@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "core/process_id.h"
 #include "core/remove_file.h"
+#include "core/run_flags.h"
 
 namespace vorn {
 
@@ -53,10 +54,21 @@ size_t lf_curlWrite(char* data, size_t size, size_t count, void* target) {
     return out ? bytes : 0;
 }
 
-// libcurl's progress callback, also called while nothing arrives: a non-zero
-// answer abandons the transfer.
-int lf_curlProgress(void* abandon, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(abandon)->load() ? 1 : 0;
+bool lf_abandoned(const DownloadLimits& limits) {
+    return (limits.abandon && limits.abandon->load()) || (limits.abandonWhenStopping && gf_isStopping());
+}
+
+// libcurl's progress callback, also called while nothing arrives (about once
+// a second): a non-zero answer abandons the transfer.
+int lf_curlProgress(void* limits, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return lf_abandoned(*static_cast<const DownloadLimits*>(limits)) ? 1 : 0;
+}
+
+// The shorter of two bounds, where zero is none.
+std::chrono::seconds lf_shorterBound(std::chrono::seconds a, std::chrono::seconds b) {
+    if (a.count() <= 0) return b;
+    if (b.count() <= 0) return a;
+    return std::min(a, b);
 }
 
 // Sets every option of one transfer; false when libcurl refuses one.
@@ -65,6 +77,7 @@ bool lf_setOptions(CURL* curl, const std::string& url, std::ofstream& out, char*
     const DownloadSeam tuning = lf_currentSeam();
     const auto connectTimeout = std::min(tuning.connectTimeout, limits.connectTimeout);
     const auto lowSpeedTime = std::min(tuning.lowSpeedTime, limits.lowSpeedTime);
+    const auto totalTime = lf_shorterBound(tuning.totalTime, limits.totalTime);
     bool ok = true;
     auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK; };
     const std::string userAgent(kDownloadUserAgent);
@@ -82,11 +95,13 @@ bool lf_setOptions(CURL* curl, const std::string& url, std::ofstream& out, char*
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
     set(CURLOPT_LOW_SPEED_LIMIT, kDownloadLowSpeedBytesPerSecond);
     set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(lowSpeedTime.count()));
-    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kDownloadMaxBytes));
+    if (totalTime.count() > 0)
+        set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::chrono::milliseconds(totalTime).count()));
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min(limits.maxBytes, kDownloadMaxBytes)));
     if (!tuning.caFile.empty()) set(CURLOPT_CAINFO, tuning.caFile.c_str());
-    if (limits.abandon) {
+    if (limits.abandon || limits.abandonWhenStopping) {
         set(CURLOPT_XFERINFOFUNCTION, lf_curlProgress);
-        set(CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(limits.abandon)));
+        set(CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(&limits)));
         set(CURLOPT_NOPROGRESS, 0L);
     }
     return ok;
@@ -147,7 +162,10 @@ bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const 
         }
         if (failure.empty() && check && !check(temp)) failure = "the received file failed its check";
         if (!failure.empty()) {
-            gf_logLine(fmt::format("Download of '{}' failed: {}", url, failure));
+            if (lf_abandoned(limits))
+                gf_logLine(fmt::format("Download of '{}' abandoned: the run is closing", url));
+            else
+                gf_logLine(fmt::format("Download of '{}' failed: {}", url, failure));
             gf_removeFile(temp);
             return false;
         }
@@ -169,9 +187,13 @@ bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const 
 bool gf_downloadFile(std::string_view fileName, const fs::path& target, const DownloadCheck& check) {
     const std::string url = gf_downloadsBaseUrl() + std::string(fileName);
     TransferHandle handle;
-    const bool ok = gf_downloadUrlToFile(handle, url, target, true, check);
+    DownloadLimits limits;
+    limits.abandonWhenStopping = true;
+    const bool ok = gf_downloadUrlToFile(handle, url, target, true, check, limits);
     if (ok)
         gf_logLine(fmt::format("Downloaded '{}' to '{}'", url, gf_pathToUtf8(target)));
+    else if (lf_abandoned(limits))
+        gf_logLine(fmt::format("Downloading '{}' abandoned", url));
     else
         gf_logMarked(fmt::format("Downloading '{}' failed !", url));
     return ok;

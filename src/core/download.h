@@ -55,15 +55,30 @@ private:
     void* curl_;
 };
 
-// How long one download may wait for its connection and through a stall.
+// How long one download may wait for its connection and through a stall,
+// how long it may take as a whole and how large its answer may be.
 struct DownloadLimits {
     std::chrono::milliseconds connectTimeout = kDownloadConnectTimeout;
     std::chrono::seconds lowSpeedTime = kDownloadLowSpeedTime;
+    // The whole transfer, its connection included; zero: no bound beyond the two above.
+    std::chrono::seconds totalTime{0};
+    std::int64_t maxBytes = kDownloadMaxBytes;
     // When given, the transfer is abandoned within about a second of it turning true.
     const std::atomic<bool>* abandon = nullptr;
+    // The transfer is abandoned within about a second of the run stopping or
+    // the window closing (gf_isStopping).
+    bool abandonWhenStopping = false;
 };
-// Downloads made while the main loop runs (park files) hold it at most this long.
-inline constexpr DownloadLimits kMainLoopDownloadLimits{std::chrono::milliseconds{3000}, std::chrono::seconds{5}};
+// A park file holds at most 4096 stands; with all their learned options it
+// stays far below this.
+inline constexpr std::int64_t kParkFileMaxBytes = 16LL * 1024 * 1024;
+// Park file requests while the main loop runs and during the airports scan:
+// a server that trickles holds one at most this long.
+inline constexpr std::chrono::seconds kParkFileTransferTime{30};
+inline constexpr DownloadLimits kMainLoopDownloadLimits{.connectTimeout = std::chrono::milliseconds{3000},
+                                                        .lowSpeedTime = std::chrono::seconds{5},
+                                                        .totalTime = kParkFileTransferTime,
+                                                        .maxBytes = kParkFileMaxBytes};
 
 // A test of a completely received file before it replaces the target (for
 // example a decryption pass over a data file). False refuses the download.
@@ -74,8 +89,9 @@ using DownloadCheck = std::function<bool(const std::filesystem::path& received)>
 // (when given) and replaced target. False when the handle is null, the
 // temporary file cannot be written ("Could not open output file: {}"), the
 // transfer fails (logged with its cause) or anything throws ("Downloader
-// exception: '{}', {} => {}"). Never throws. The limits bound the connection
-// and a stall (a test's shorter seam values win). httpStatus, when given,
+// exception: '{}', {} => {}"); an abandoned transfer logs "Download of '{}'
+// abandoned". Never throws. The limits bound the connection, a stall, the
+// whole transfer and the answer's size (a test's shorter seam values win). httpStatus, when given,
 // receives the HTTP status of the server's answer, 0 when none arrived (no
 // connection, a broken handshake, a transfer cut short before the status).
 bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const std::filesystem::path& target,
@@ -85,7 +101,8 @@ bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const 
 inline constexpr long kHttpNotFound = 404;
 
 // Downloads the base URL + fileName into target (binary) with a handle of its
-// own; logs "Downloaded '{}' to '{}'" or (marked) "Downloading '{}' failed !".
+// own, abandoned when the run stops; logs "Downloaded '{}' to '{}'",
+// "Downloading '{}' abandoned" or (marked) "Downloading '{}' failed !".
 bool gf_downloadFile(std::string_view fileName, const std::filesystem::path& target,
                      const DownloadCheck& check = {});
 
@@ -99,6 +116,7 @@ struct DownloadSeam {
     std::string baseUrl;  // replaces the build's base URL when not empty
     std::chrono::milliseconds connectTimeout = kDownloadConnectTimeout;
     std::chrono::seconds lowSpeedTime = kDownloadLowSpeedTime;
+    std::chrono::seconds totalTime{0};  // zero: the limits' own bound
     std::string caFile;  // PEM file of the only trusted CA, when not empty
 };
 void gf_setDownloadSeam(const DownloadSeam& seam);

@@ -19,6 +19,9 @@ Routes (every other path is a 404):
   /user-agent         the request's User-Agent as the body
   /hang/...           reads the request and never answers
   /short/<path>       the headers of /<path> with its full length, half the body, then closes
+  /trickle/...        a 200 of 1 MiB whose body comes 64 bytes every quarter second
+                      (fast enough for any low-speed limit, never done)
+  /large/...          a 200 of 17 MiB, sent at once
 
 The server stops itself after the deadline even when nobody stops it.
 """
@@ -36,6 +39,10 @@ import threading
 import time
 
 DEFAULT_DEADLINE_SECONDS = 1200
+TRICKLE_LENGTH = 1 << 20
+TRICKLE_BLOCK = 64
+TRICKLE_PERIOD_SECONDS = 0.25
+LARGE_LENGTH = 17 << 20
 READY_WAIT_SECONDS = 30
 
 
@@ -124,6 +131,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(200, self.headers.get("User-Agent", "").encode())
         elif path.startswith("/hang/"):
             time.sleep(self.server.deadline - time.monotonic())
+        elif path.startswith("/trickle/"):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(TRICKLE_LENGTH))
+            self.end_headers()
+            sent = 0
+            try:
+                while sent + TRICKLE_BLOCK < TRICKLE_LENGTH and time.monotonic() < self.server.deadline:
+                    self.wfile.write(b"<" * TRICKLE_BLOCK)
+                    self.wfile.flush()
+                    sent += TRICKLE_BLOCK
+                    time.sleep(TRICKLE_PERIOD_SECONDS)
+            except OSError:
+                pass  # the client gave up
+            self.close_connection = True
+        elif path.startswith("/large/"):
+            self.send_body(200, b"<" * LARGE_LENGTH)
         elif path.startswith("/short/"):
             data = self.file_bytes(path[len("/short"):])
             if data is None:
