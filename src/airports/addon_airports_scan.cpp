@@ -131,8 +131,10 @@ bool lf_writeScanResults(const std::vector<std::string>& folders) {
     const std::vector<std::string> orbx = lf_listXmlStems(myOrbxFolder);
     mainWindow.simaddonComplete.store(orbx.empty());
     gf_invalidateArea(WindowArea::Panel);
-    lf_copyOrbxForLearning(orbx);
-    lf_copyThirdpartyForLearning(thirdparty);
+    // One scan: once the server failed, neither folder asks it again.
+    OfflineLearningCheck check;
+    lf_copyOrbxForLearning(orbx, check);
+    lf_copyThirdpartyForLearning(thirdparty, check);
     gf_saveScanWrittenList();
     const bool changed = airportFilesChanged.load();
     if (changed && !gf_scanRecordFailed()) gf_logLine("Airports scan successful");

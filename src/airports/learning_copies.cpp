@@ -34,11 +34,12 @@ bool lf_exists(const fs::path& path) {
     return fs::exists(status);
 }
 
-void lf_copyForLearning(const LearningFolder& kind, const std::vector<std::string>& codes) {
+void lf_copyForLearning(const LearningFolder& kind, const std::vector<std::string>& codes,
+                        OfflineLearningCheck& check) {
     size_t copied = 0;
     size_t notSuitable = 0;
     for (const std::string& code : codes) {
-        if (!lf_suitableForOfflineLearning(code)) {
+        if (!check.suitable(code)) {
             ++notSuitable;
             continue;
         }
@@ -107,10 +108,12 @@ int lf_countFolderEntries(const fs::path& folder) {
     return count;
 }
 
-void lf_copyOrbxForLearning(const std::vector<std::string>& codes) { lf_copyForLearning({myOrbxFolder, true}, codes); }
+void lf_copyOrbxForLearning(const std::vector<std::string>& codes, OfflineLearningCheck& check) {
+    lf_copyForLearning({myOrbxFolder, true}, codes, check);
+}
 
-void lf_copyThirdpartyForLearning(const std::vector<std::string>& codes) {
-    lf_copyForLearning({myThirdpartyFolder, false}, codes);
+void lf_copyThirdpartyForLearning(const std::vector<std::string>& codes, OfflineLearningCheck& check) {
+    lf_copyForLearning({myThirdpartyFolder, false}, codes, check);
 }
 
 }  // namespace vorn

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "airports/offline_learning.h"
+
 namespace vorn {
 
 // The names without extension of the regular files of the folder whose
@@ -19,7 +21,8 @@ int lf_countFolderEntries(const std::filesystem::path& folder);
 // flag) or of my_thirdparty (and removes an empty "ZADO") into "ZADO",
 // whole. A generated file that a link file stands beside is then removed
 // from the link folder; a user's file never is. File-system errors are thrown.
-void lf_copyOrbxForLearning(const std::vector<std::string>& codes);
-void lf_copyThirdpartyForLearning(const std::vector<std::string>& codes);
+// The checks of one scan go through check (see OfflineLearningCheck).
+void lf_copyOrbxForLearning(const std::vector<std::string>& codes, OfflineLearningCheck& check);
+void lf_copyThirdpartyForLearning(const std::vector<std::string>& codes, OfflineLearningCheck& check);
 
 }  // namespace vorn

@@ -15,12 +15,12 @@ namespace vorn {
 
 namespace fs = std::filesystem;
 
-bool lf_suitableForOfflineLearning(std::string_view code) {
+bool lf_suitableForOfflineLearning(std::string_view code, bool* serverFailed) {
     const std::string name = gf_stockParkFileName(code);
     const std::string url = gf_simDownloadsUrl() + name;
     gf_logLine(url);
     const fs::path local = gf_serverScratchPath(name);
-    if (!lf_downloadParkFile(name, local).empty()) {
+    if (!lf_downloadParkFile(name, local, serverFailed).empty()) {
         gf_logMarked(fmt::format("Failed to download {}", url));
         return false;
     }
@@ -39,6 +39,17 @@ bool lf_suitableForOfflineLearning(std::string_view code) {
     gf_removeScratchFile(local);
     if (!suitable) gf_logLine(fmt::format("{} not suitable for offline learning", code));
     return suitable;
+}
+
+bool OfflineLearningCheck::suitable(std::string_view code) {
+    if (!serverFailed_) return lf_suitableForOfflineLearning(code, &serverFailed_);
+    if (!skipLogged_) {
+        skipLogged_ = true;
+        gf_logMarked(fmt::format("The download server failed: the stock park files of {} and the airports after it "
+                                 "are not asked for, they are taken as not suitable for offline learning",
+                                 code));
+    }
+    return false;
 }
 
 }  // namespace vorn

@@ -98,10 +98,12 @@ bool lf_stockFileOnServer(std::string_view code, std::chrono::steady_clock::time
     return gf_serverFile(gf_stockParkFileName(code), now).file.has_value();
 }
 
-std::string lf_downloadParkFile(const std::string& name, const fs::path& localPath) {
+std::string lf_downloadParkFile(const std::string& name, const fs::path& localPath, bool* serverFailed) {
     const std::string failure = fmt::format("failed to download: '{}'", gf_serverUrl(name));
+    if (serverFailed) *serverFailed = false;
     try {
         const ServerReply reply = gf_serverFile(name);
+        if (serverFailed) *serverFailed = reply.failed;
         if (reply.file) {
             gf_writeFileAtomic(localPath, *reply.file);
             return {};

@@ -40,8 +40,10 @@ bool lf_stockFileOnServer(std::string_view code, std::chrono::steady_clock::time
 bool lf_readLinkFile(const std::filesystem::path& path, std::string& name);
 // The server's file of that name, written whole to the local path: empty on
 // success, else "failed to download: '{url}'" (logged; not logged while the
-// answer is not known yet). Never throws.
-std::string lf_downloadParkFile(const std::string& name, const std::filesystem::path& localPath);
+// answer is not known yet). serverFailed, when given, tells whether the
+// request failed other than with "not there". Never throws.
+std::string lf_downloadParkFile(const std::string& name, const std::filesystem::path& localPath,
+                                bool* serverFailed = nullptr);
 
 // A look into the airport's park file: a local park file in place, a server
 // file downloaded to the scratch path, which is removed afterwards (a failing

@@ -29,7 +29,8 @@ struct ServerAnswer {
     std::optional<std::string> file;
     bool notThere = false;
     Clock::time_point retryAt;
-    bool asked = false;  // waiting for the asker, or being asked
+    int failuresInARow = 0;  // of this file, since the traffic run began
+    bool asked = false;      // waiting for the asker, or being asked
 };
 
 // A question for the asker's thread.
@@ -42,12 +43,13 @@ struct Question {
 struct ServerAnswers {
     std::mutex mutex;
     std::map<std::string, ServerAnswer, std::less<>> files;  // guarded by mutex
-    int failuresInARow = 0;                                   // guarded by mutex
     uint64_t generation = 0;  // guarded by mutex; counts the forgettings
     bool askerRunning = false;                                // guarded by mutex
     bool askerStopping = false;                               // guarded by mutex
     std::deque<Question> questions;                           // guarded by mutex
     std::condition_variable questionAsked;
+    // Counts the answers the asker has kept.
+    std::atomic<uint64_t> answersKept{0};
     // Abandons the asker's running request.
     std::atomic<bool> abandon{false};
     // One request at a time: a waiting question never asks what the asker is
@@ -91,7 +93,7 @@ std::optional<ServerReply> lf_knownReply(const ServerAnswers& answers, const std
     const ServerAnswer& answer = kept->second;
     if (answer.file || answer.notThere) return ServerReply{answer.file, true};
     if (answer.asked || now >= answer.retryAt) return std::nullopt;
-    return ServerReply{std::nullopt, true};
+    return ServerReply{std::nullopt, true, true};
 }
 
 // Keeps the answer of a request made at askedAt (answers' mutex held); the
@@ -101,13 +103,14 @@ std::string lf_keepAnswer(ServerAnswers& answers, const std::string& name, Serve
     if (generation != answers.generation) return {};
     ServerAnswer& kept = answers.files[name];
     if (answer.file || answer.notThere) {
-        answers.failuresInARow = 0;
         kept = std::move(answer);
         return {};
     }
-    answers.failuresInARow = std::min(answers.failuresInARow + 1, kMostCountedFailures);
-    const std::chrono::seconds wait = gf_serverRetryAfter(answers.failuresInARow);
+    // Each file waits by its own failures: another file's do not lengthen it.
+    const int failures = std::min(kept.failuresInARow + 1, kMostCountedFailures);
+    const std::chrono::seconds wait = gf_serverRetryAfter(failures);
     kept = ServerAnswer{};
+    kept.failuresInARow = failures;
     kept.retryAt = askedAt + wait;
     return fmt::format("The server is asked for '{}' again in {} s", gf_serverUrl(name), wait.count());
 }
@@ -145,8 +148,11 @@ ServerReply gf_serverFile(const std::string& name, Clock::time_point now) {
         if (auto known = lf_knownReply(answers, name, now)) return *known;
         generation = answers.generation;
     }
-    ServerAnswer answer = lf_askServer(name, kMainLoopDownloadLimits);
-    ServerReply reply{answer.file, true};
+    // Without an asker (the start-up's scan) a close does not wait for the server either.
+    DownloadLimits limits = kMainLoopDownloadLimits;
+    limits.abandonWhenStopping = true;
+    ServerAnswer answer = lf_askServer(name, limits);
+    ServerReply reply{answer.file, true, !answer.file && !answer.notThere};
     std::string line;
     {
         std::lock_guard lock(answers.mutex);
@@ -158,12 +164,13 @@ ServerReply gf_serverFile(const std::string& name, Clock::time_point now) {
 
 std::uint64_t gf_serverAnswersNotKnownYet() { return tNotKnownYet; }
 
+std::uint64_t gf_serverAnswersArrived() { return lf_serverAnswers().answersKept.load(); }
+
 void gf_forgetServerAnswers() {
     ServerAnswers& answers = lf_serverAnswers();
     std::lock_guard lock(answers.mutex);
     answers.files.clear();
     answers.questions.clear();
-    answers.failuresInARow = 0;
     ++answers.generation;
 }
 
@@ -173,6 +180,12 @@ ServerAsker::ServerAsker() {
         std::lock_guard lock(answers.mutex);
         answers.askerRunning = true;
         answers.askerStopping = false;
+        // Failures before the traffic run (the start-up's scan) stand no
+        // longer: the run asks afresh and counts its own failures.
+        std::erase_if(answers.files, [](const auto& kept) {
+            const ServerAnswer& answer = kept.second;
+            return !answer.file && !answer.notThere && !answer.asked;
+        });
     }
     answers.abandon.store(false);
     try {
@@ -233,6 +246,8 @@ void ServerAsker::run() noexcept {
                 return;
             }
             line = lf_keepAnswer(answers, question.name, std::move(answer), question.askedAt, question.generation);
+            // Under the mutex: a check that sees the count grow finds the answer kept.
+            answers.answersKept.fetch_add(1);
         }
         if (!line.empty()) {
             lock.unlock();

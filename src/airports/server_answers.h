@@ -8,8 +8,10 @@
 // status) stands for a while and the file is asked again afterwards: after
 // kServerRetryAfter following the first failure in a row, twice as long after
 // each further one, at most kServerLongestRetryAfter; an answer of the server
-// (a file or "not there") ends the row. Requests take the main loop's short
-// limits.
+// (a file or "not there") ends the row. Each file counts its own failures,
+// from the start of the traffic run: a failure before it (the start-up's
+// scan) is asked again once the asker starts. Requests take the main loop's
+// short limits.
 //
 // While a ServerAsker lives (the traffic run), no question waits for the
 // server: an answer not known yet is asked on the asker's thread and the
@@ -33,6 +35,7 @@ std::chrono::seconds gf_serverRetryAfter(int failuresInARow);
 struct ServerReply {
     std::optional<std::string> file;  // the server's file; none when it has none or the request failed
     bool known = true;                // false: asked meanwhile, the answer is not known yet
+    bool failed = false;              // the request failed (not a "not there"); asked again later
 };
 // The server's file of that name as of now (a name below the simulator folder
 // of the downloads base). Throws only what a full memory throws.
@@ -41,6 +44,9 @@ ServerReply gf_serverFile(const std::string& name,
 // How many questions of the calling thread were answered "not known yet" so
 // far: a check that sees it grow decided without an answer and looks again.
 std::uint64_t gf_serverAnswersNotKnownYet();
+// How many answers the asker has taken so far (any thread): a check that
+// waits for one runs again once this grows.
+std::uint64_t gf_serverAnswersArrived();
 // Forgets what the server answered: the next question asks it again.
 void gf_forgetServerAnswers();
 // The full address of a server file.

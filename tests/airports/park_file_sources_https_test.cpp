@@ -205,7 +205,7 @@ TEST_F(ParkFileSources, TheServerIsAskedOncePerRunAndItsFileIsKept) {
     EXPECT_FALSE(lf_stockFileOnServer("KEPT"));
 }
 
-TEST_F(ParkFileSources, FailedRequestsAreMadeAgainAfterWaitsThatDoubleWhileAnAnswerOfTheServerIsKept) {
+TEST_F(ParkFileSources, FailedRequestsOfAFileAreMadeAgainAfterWaitsThatDoubleWhileAnAnswerOfTheServerIsKept) {
     using namespace std::chrono_literals;
     const auto start = std::chrono::steady_clock::now();
     DownloadSeam down;
@@ -255,7 +255,7 @@ TEST_F(ParkFileSources, FailedRequestsAreMadeAgainAfterWaitsThatDoubleWhileAnAns
     const std::vector<std::string> logged = waits();
     EXPECT_EQ(std::vector<std::string>(logged.begin() + static_cast<long>(waitsBefore), logged.end()), expectedWaits);
 
-    // An answer of the server ends the row: the next failure waits 60 s again.
+    // Another file's answer leaves the row of this one as it is.
     serverFolder = test::serveTestSimFolder(server);
     serveStock("GOOD", lf_stockFile(""));
     EXPECT_TRUE(lf_stockFileOnServer("GOOD", start + 5459s));
@@ -263,7 +263,7 @@ TEST_F(ParkFileSources, FailedRequestsAreMadeAgainAfterWaitsThatDoubleWhileAnAns
     EXPECT_FALSE(lf_stockFileOnServer("DOWN", start + 5460s));
     EXPECT_FALSE(lf_stockFileOnServer("DOWN", start + 5519s));
     EXPECT_EQ(requests() - before, asked + 1);
-    EXPECT_EQ(waits().back(), "60 s");
+    EXPECT_EQ(waits().back(), "1800 s");
 
     // A file and a "not there" are the server's answers: kept for the run.
     serverFolder = test::serveTestSimFolder(server);
@@ -347,6 +347,49 @@ TEST_F(ParkFileSources, AStockFileWithQualityAndMoreThan26WeeksSuitsOfflineLearn
             EXPECT_NE(readFile(logPath).find(c.logged), std::string::npos);
         }
     }
+}
+
+// One scan's checks: a "not there" is an answer and the next airport is
+// asked; once a request failed otherwise, the server is asked nothing more,
+// not even once it could answer again.
+TEST_F(ParkFileSources, AScanAsksTheServerNothingMoreOnceARequestFailed) {
+    const std::string suitable =
+        lf_stockFile(lf_parameter("Qf_real", "50") + lf_parameter("RT_traffic_week", "30"));
+    DownloadSeam closed;
+    closed.baseUrl = "https://localhost:" + std::to_string(server.closedPort) + "/downloads/";
+    closed.caFile = server.caFile;
+    const auto countInLog = [&](const std::string& text) {
+        const std::string log = readFile(logPath);
+        long count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
+    };
+    const std::string failedLine = "Download of '" + closed.baseUrl;
+    const long failedBefore = countInLog(failedLine);
+    const long skippedBefore = countInLog("are not asked for");
+    const struct {
+        const char* code;
+        bool served;      // the server has its stock file
+        bool serverDown;  // the server cannot be reached from this step on
+        bool serverBack;  // the server answers again from this step on
+        bool suitable;
+        long failedRequests;  // so far
+    } steps[] = {
+        {"MISS", false, false, false, false, 0}, {"WK30", true, false, false, true, 0},
+        {"DOWN", false, true, false, false, 1},  {"NEXT", true, false, false, false, 1},
+        {"LAST", true, false, true, false, 1},
+    };
+    OfflineLearningCheck check;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.code);
+        if (step.serverDown) gf_setDownloadSeam(closed);
+        if (step.serverBack) serverFolder = test::serveTestSimFolder(server);
+        if (step.served) serveStock(step.code, suitable);
+        EXPECT_EQ(check.suitable(step.code), step.suitable);
+        EXPECT_EQ(countInLog(failedLine) - failedBefore, step.failedRequests);
+    }
+    EXPECT_EQ(countInLog("are not asked for") - skippedBefore, 1);
+    EXPECT_EQ(currentFolder(), std::vector<std::string>{"airports"});
 }
 
 TEST_F(ParkFileSources, TheClosestAirportLooksIntoTheParkFilesOfBothAirportsWhereverTheyAre) {

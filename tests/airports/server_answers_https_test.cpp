@@ -108,5 +108,89 @@ TEST_F(ServerAskerTest, AStoppedAskerLeavesNoQuestionOpen) {
     EXPECT_TRUE(lf_stockFileOnServer("NEXT", now));
 }
 
+TEST_F(ServerAskerTest, AnAnswerThatTricklesOrIsLargerThanAParkFileFailsWithinTheBound) {
+    const auto now = std::chrono::steady_clock::now();
+    const struct {
+        const char* route;  // of the test server, in place of the downloads' base
+        const char* why;    // in the failure's log line
+    } cases[] = {
+        {"trickle", "Operation timed out"},
+        {"large", "Maximum file size exceeded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        gf_forgetServerAnswers();
+        DownloadSeam seam;
+        seam.baseUrl = server.origin + "/" + c.route + "/downloads/";
+        seam.caFile = server.caFile;
+        seam.totalTime = std::chrono::seconds{2};
+        gf_setDownloadSeam(seam);
+        const std::string name = gf_stockParkFileName("SLOW");
+        const ServerAsker asker;
+        EXPECT_FALSE(gf_serverFile(name, now).known);
+        // The request ends as a failure, and the next question is asked after the usual wait.
+        ASSERT_TRUE(test::gf_waitUntil([&] { return gf_serverFile(name, now).known; }));
+        const ServerReply reply = gf_serverFile(name, now);
+        EXPECT_FALSE(reply.file);
+        EXPECT_TRUE(reply.failed);
+        const std::string log = test::readFile(logPath);
+        EXPECT_NE(log.find("Download of '" + gf_serverUrl(name) + "' failed: " + c.why), std::string::npos);
+        EXPECT_NE(log.find("The server is asked for '" + gf_serverUrl(name) + "' again in 60 s"), std::string::npos);
+    }
+}
+
+// Each file waits by its own failures, counted from the traffic run's start:
+// failures of the scan before it and of other files do not lengthen the wait.
+TEST_F(ServerAskerTest, EachFileWaitsByItsOwnFailuresOfTheTrafficRun) {
+    using namespace std::chrono_literals;
+    const auto start = std::chrono::steady_clock::now();
+    DownloadSeam closed;
+    closed.baseUrl = "https://localhost:" + std::to_string(server.closedPort) + "/downloads/";
+    closed.caFile = server.caFile;
+    gf_setDownloadSeam(closed);
+    const auto lastWait = [&](const std::string& name) {
+        const std::string line = "The server is asked for '" + gf_serverUrl(name) + "' again in ";
+        const std::string log = test::readFile(logPath);
+        const size_t at = log.rfind(line);
+        if (at == std::string::npos) return std::string();
+        return log.substr(at + line.size(), log.find('\r', at) - at - line.size());
+    };
+    // A question at that time, and the wait logged after its failure ("" when
+    // the failure stands and the server is not asked).
+    struct Step {
+        const char* code;
+        std::chrono::seconds at;
+        const char* wait;
+    };
+    const Step scan[] = {{"DOWN", 0s, "60 s"}, {"DOWN", 60s, "120 s"}, {"DOWN", 180s, "240 s"}};
+    const Step run[] = {
+        {"DOWN", 200s, "60 s"},  {"NEXT", 200s, "60 s"},  {"DOWN", 259s, ""},       {"NEXT", 259s, ""},
+        {"DOWN", 260s, "120 s"}, {"NEXT", 260s, "120 s"}, {"NEXT", 379s, ""},       {"DOWN", 380s, "240 s"},
+        {"NEXT", 380s, "240 s"}, {"DOWN", 619s, ""},      {"DOWN", 620s, "480 s"},  {"NEXT", 620s, "480 s"},
+    };
+    const auto ask = [&](const Step& step, bool asker) {
+        SCOPED_TRACE(std::string(step.code) + " at " + std::to_string(step.at.count()) + " s");
+        const std::string name = gf_stockParkFileName(step.code);
+        const std::string before = lastWait(name);
+        const ServerReply reply = gf_serverFile(name, start + step.at);
+        if (*step.wait == '\0') {
+            EXPECT_TRUE(reply.known);
+            EXPECT_TRUE(reply.failed);
+            EXPECT_EQ(lastWait(name), before);
+            return;
+        }
+        if (asker) {
+            EXPECT_FALSE(reply.known);
+            ASSERT_TRUE(test::gf_waitUntil([&] { return gf_serverFile(name, start + step.at).known; }));
+        }
+        EXPECT_TRUE(gf_serverFile(name, start + step.at).failed);
+        EXPECT_EQ(lastWait(name), step.wait);
+    };
+    // The start-up's scan asks without an asker.
+    for (const Step& step : scan) ask(step, false);
+    const ServerAsker asker;
+    for (const Step& step : run) ask(step, true);
+}
+
 }  // namespace
 }  // namespace vorn
