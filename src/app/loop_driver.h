@@ -39,6 +39,8 @@ public:
 
     // Parking.
     virtual void handleParkAirports(bool initial) = 0;
+    // Every tick: the park-airport check again once the server's answer it waited for is there.
+    virtual void handleParkAirportAnswers() = 0;
     virtual bool reservedStandNamed() = 0;
     virtual bool checkReservedStand(std::string& message) = 0;
     virtual bool staticParkingBusy() = 0;

@@ -262,6 +262,7 @@ bool lf_tick(LoopDriver& driver, int32_t driverTicks) {
         if (i > 0 && gf_isStopping()) return false;
         driver.handleAddingStack();
     }
+    if (!loop.staticRenewalStage) driver.handleParkAirportAnswers();
     bool due = true;
     if (!oneSecondTick.compare_exchange_strong(due, false)) return true;
     const LoopStageScope stage(LoopStage::OneSecond);

@@ -36,6 +36,7 @@ public:
     void sendOwnPosition() override { gf_sendOwnPosition(); }
 
     void handleParkAirports(bool initial) override { gf_handleParkAirports(initial); }
+    void handleParkAirportAnswers() override { gf_handleParkAirportAnswers(); }
     bool reservedStandNamed() override { return !gf_userReservedStand().empty(); }
     bool checkReservedStand(std::string& message) override { return gf_checkReservedStand(true, message); }
     bool staticParkingBusy() override { return gf_staticParkingBusy(); }

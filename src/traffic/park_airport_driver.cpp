@@ -42,6 +42,11 @@ constexpr double kSamePositionDeg = 1e-8;
 struct DriverState {
     bool readRequest = false;  // a park airport was just chosen: read its file next
     LatLon lastPosition;       // of the last distance update
+    // The last check waited for the download server: it runs again once the
+    // count of the server's answers has grown past answersSeen.
+    bool waitingForServer = false;
+    uint64_t answersSeen = 0;
+    bool announcePending = false;  // the run's first check was among those that waited
 };
 DriverState driver;
 
@@ -190,13 +195,7 @@ bool lf_holdsStand(LiveAcPhase phase) {
     return false;
 }
 
-}  // namespace
-
-bool gf_parkAirportInSight(double distanceNm, double heightAboveGroundFt) {
-    return distanceNm <= AIRP_RANGE.value.load() && heightAboveGroundFt <= AIRP_HEIGHT.value.load();
-}
-
-void gf_handleParkAirports(bool announce) {
+void lf_checkParkAirports(bool announce) {
     try {
         lf_finishStaticParking();
         if (driver.readRequest) {
@@ -215,6 +214,27 @@ void gf_handleParkAirports(bool announce) {
         // A file-system failure of one check is logged; the next check tries again.
         gf_logMarked(fmt::format("{}: {}", "gf_handleParkAirports", e.what()));
     }
+}
+
+}  // namespace
+
+bool gf_parkAirportInSight(double distanceNm, double heightAboveGroundFt) {
+    return distanceNm <= AIRP_RANGE.value.load() && heightAboveGroundFt <= AIRP_HEIGHT.value.load();
+}
+
+void gf_handleParkAirports(bool announce) {
+    // Read before anything is asked: an answer that comes during this check counts.
+    const uint64_t answersBefore = gf_serverAnswersArrived();
+    const uint64_t notKnownBefore = gf_serverAnswersNotKnownYet();
+    announce = announce || driver.announcePending;
+    lf_checkParkAirports(announce);
+    driver.waitingForServer = gf_serverAnswersNotKnownYet() != notKnownBefore;
+    driver.answersSeen = answersBefore;
+    driver.announcePending = driver.waitingForServer && announce;
+}
+
+void gf_handleParkAirportAnswers() {
+    if (driver.waitingForServer && gf_serverAnswersArrived() != driver.answersSeen) gf_handleParkAirports(false);
 }
 
 void gf_releaseParkedAircraft() {

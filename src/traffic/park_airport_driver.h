@@ -13,6 +13,10 @@ namespace vorn {
 // The park-airport check of the main loop (announce: the first check of a
 // run, which says on the status line that the calculation starts).
 void gf_handleParkAirports(bool announce);
+// At every tick of the main loop: a check that waited for the download
+// server's answer runs again as soon as an answer is there (with the first
+// check's announcement when that one waited). Cheap when nothing is due.
+void gf_handleParkAirportAnswers();
 // An airport is in sight at this distance (nautical miles) and the user
 // aircraft's height above ground (feet): AIRP_RANGE and AIRP_HEIGHT, inclusive.
 bool gf_parkAirportInSight(double distanceNm, double heightAboveGroundFt);

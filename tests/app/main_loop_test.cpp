@@ -74,6 +74,9 @@ public:
     void handleParkAirports(bool initial) override {
         calls.push_back(initial ? "handleParkAirports(1)" : "handleParkAirports(0)");
     }
+    // Called at every tick of running traffic; counted apart from the calls.
+    void handleParkAirportAnswers() override { ++answerChecks; }
+    int answerChecks = 0;
     bool reservedStandNamed() override { return standNamed; }
     bool checkReservedStand(std::string& message) override {
         calls.push_back("checkReservedStand");

@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "core/panel/panel_requests.h"
 #include "core/panel/panel_state.h"
+#include "core/panel/status_line.h"
 #include "simlink/sim_state.h"
 #include "support/files.h"
 #include "support/https_server.h"
@@ -127,6 +128,35 @@ TEST_F(ParkAirportGround, WhileTheServerIsAskedTheCheckWaitsAndTakesTheAnswerAtA
         fs::remove(myThirdpartyFolder / "EHAM.txt");
         markLog();
     }
+}
+
+// The run's first check waits for the server's answer; the main loop's
+// ticks run it again as soon as the answer is there (no 16 s check needed),
+// and its announcement is made then, once.
+TEST_F(ParkAirportGround, TheCheckThatWaitedRunsAgainAtTheTickAfterTheAnswerCame) {
+    const LatLon eham{52.3086, 4.7639};
+    test::writeFile(serverFolder / "archive" / "stock" / "EHAM.xml",
+                    test::apfText(test::apfHeader(), test::apfStandRow(eham, 3)));
+    userAircraft.latitude = eham.lat;
+    userAircraft.longitude = eham.lon;
+    userOnGround.store(true);
+    userDataValid.store(true);
+    const ServerAsker asker;
+    gf_handleParkAirports(true);
+    EXPECT_FALSE(gf_parkAirportSet()) << "the server's answer is not there yet";
+    EXPECT_NE(gf_statusLineView().text, "Calculating static parked aircraft ...");
+    ASSERT_TRUE(test::gf_waitUntil([&] {
+        gf_handleParkAirportAnswers();
+        return gf_parkAirportSet();
+    }));
+    EXPECT_EQ(gf_currentParkAirport().value_or(CurrentParkAirport{}).code, "EHAM");
+    EXPECT_EQ(gf_statusLineView().text, "Calculating static parked aircraft ...");
+    EXPECT_EQ(logCount("User aircraft on the ground at EHAM"), 1);
+    // Nothing more is due until a check waits again.
+    const long closest = logCount("is closest");
+    for (int i = 0; i < kChecks; ++i) gf_handleParkAirportAnswers();
+    EXPECT_EQ(logCount("is closest"), closest);
+    EXPECT_EQ(logCount("User aircraft on the ground at EHAM"), 1);
 }
 
 }  // namespace
