@@ -130,7 +130,8 @@ TEST_F(ProgramLogTest, LinesFromEightThreadsNeverInterleave) {
     int counted = 0;
     const std::regex whole("^T[0-7] p{200}$");
     for (const auto& line : lines()) {
-        if (line.empty() || line[0] != 'T') continue;
+        // The banner begins with the weekday, which may begin with a T too.
+        if (line.size() < 2 || line[0] != 'T' || line[1] < '0' || line[1] > '9') continue;
         EXPECT_TRUE(std::regex_match(line, whole)) << line.substr(0, 40);
         ++counted;
     }
