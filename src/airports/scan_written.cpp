@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "airports/bgl_airports.h"
 #include "core/file_replace.h"
 #include "core/log.h"
 #include "core/paths.h"
@@ -59,6 +60,18 @@ bool lf_plainName(const std::string& folderName, const std::string& fileName) {
     // Only plain names of the two link folders: the record never reaches elsewhere.
     if (folderName != lf_folderName(myOrbxFolder) && folderName != lf_folderName(myThirdpartyFolder)) return false;
     return !fileName.empty() && fileName != "." && fileName != ".." && fileName.find_first_of("/\\:") == std::string::npos;
+}
+
+// A name the scan writes: an airport's code (letters and digits) and ".xml"
+// or ".txt", in any letter case.
+bool lf_scanFileName(std::string_view name) {
+    const size_t dot = name.find('.');
+    if (dot != kIdentifierChars) return false;
+    const bool code = std::all_of(name.begin(), name.begin() + dot, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    const std::string extension = gf_upperAscii(name.substr(dot));
+    return code && (extension == ".XML" || extension == ".TXT");
 }
 
 bool lf_digits(std::string_view text, bool hex) {
@@ -108,12 +121,13 @@ void lf_emptyLinkFolder(const fs::path& folder, const std::map<std::string, List
     for (const fs::directory_entry& entry : entries) {
         const std::string name = gf_pathToUtf8(entry.path().filename());
         const bool regular = entry.is_regular_file(error);
-        // The program's own temporary names are never the user's: one of a
-        // write killed midway (an earlier run) is removed, one of a write of
-        // this run is left to it.
+        // The program's temporary names: one of a write of this run is left
+        // to it; one of a write killed midway (an earlier run) is removed
+        // when it was to become a file the scan writes. One that was to
+        // become any other file may be the user's, and is kept as such.
         const TempFileOwner temp = regular ? gf_tempFileOwner(name) : TempFileOwner::kNone;
         if (temp == TempFileOwner::kThisRun) continue;
-        if (temp == TempFileOwner::kEarlierRun) {
+        if (temp == TempFileOwner::kEarlierRun && lf_scanFileName(gf_tempFileTarget(name))) {
             if (!fs::remove(entry.path(), error) && error)
                 gf_logLine(fmt::format("{} is a temporary file of an earlier run, could not be removed: {}",
                                        gf_pathToUtf8(entry.path()), error.message()));

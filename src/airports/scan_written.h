@@ -17,11 +17,13 @@ namespace vorn {
 
 // Start of a scan: removes from both link folders the files of the last
 // scan's record that hold what the scan wrote or started to write there
-// (same size and content hash), and stale temporary files of killed
-// writes (and of the record); every other entry stays, with one log line
-// each, and a file among them reserves its code (its name without extension)
-// in its folder. Then starts an empty record and forgets the files noted so
-// far. A missing record removes nothing. File-system errors are thrown.
+// (same size and content hash), the temporary files that killed writes of
+// earlier runs left of the names the scan writes ("<code>.xml",
+// "<code>.txt", letter case ignored), and those of the record; every other
+// entry stays, with one log line each, and a file among them reserves its
+// code (its name without extension) in its folder. Then starts an empty
+// record and forgets the files noted so far. A missing record removes
+// nothing. File-system errors are thrown.
 void gf_emptyLinkFolders();
 
 // True when the user keeps a file of the code in the link folder (found
