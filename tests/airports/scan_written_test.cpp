@@ -38,6 +38,7 @@ protected:
 
 // A write of the scan as the link and generation steps make it.
 void lf_scanWrite(const fs::path& path, const std::string& bytes) {
+    const ScanWriteGuard guard(path);
     ASSERT_TRUE(gf_beginScanWrite(path, bytes));
     gf_writeFileAtomic(path, bytes);
     ASSERT_TRUE(gf_noteScanWritten(path));
@@ -101,7 +102,18 @@ TEST_F(ScanWritten, TheRecordHoldsWhatTheWritesCompleted) {
         {"a later write of it failed",
          [&] {
              lf_scanWrite(path, "the first");
+             const ScanWriteGuard guard(path);
              ASSERT_TRUE(gf_beginScanWrite(path, "the second, never written"));
+         },
+         true},
+        {"the bytes of an earlier start that never completed, there after a later write",
+         [&] {
+             {
+                 const ScanWriteGuard guard(path);
+                 ASSERT_TRUE(gf_beginScanWrite(path, "the first, reported failed"));
+             }
+             lf_scanWrite(path, "the second");
+             test::writeFile(path, "the first, reported failed");
          },
          true},
         {"the user's file put over it",
@@ -112,6 +124,7 @@ TEST_F(ScanWritten, TheRecordHoldsWhatTheWritesCompleted) {
          false},
         {"the user's file put there before the write was noted",
          [&] {
+             const ScanWriteGuard guard(path);
              ASSERT_TRUE(gf_beginScanWrite(path, "the scan's"));
              gf_writeFileAtomic(path, "the scan's");
              test::writeFile(path, "the user's");
