@@ -116,6 +116,7 @@ bool lf_linkArchivedApf(ApfData& airport, int32_t& archivedCount, const std::str
     lf_ensureFolder(folder);
     const fs::path link = folder / gf_pathFromUtf8(airport.code + ".txt");
     const std::string linkText = *archive + std::string(kLinkLineEnd);
+    const ScanWriteGuard guard(link);
     if (!gf_beginScanWrite(link, linkText)) {
         gf_addScanMessage(fmt::format("{}Writing link file {} not started: the record of the scan's files cannot "
                                       "be written",
@@ -150,6 +151,8 @@ bool lf_generateApf(ApfData& airport, uint32_t nextHelipadNumber) {
                      [](const ParkStand& a, const ParkStand& b) { return a.name < b.name; });
     lf_ensureFolder(folder);
     const std::optional<std::string> bytes = gf_apfBytes(airport, kApfGenerated);
+    // Another task may write the file too (another scenery file of the airport): one after the other.
+    const ScanWriteGuard guard(path);
     if (bytes && !gf_beginScanWrite(path, *bytes)) {
         gf_addScanMessage(fmt::format("{}Generating {} not started: the record of the scan's files cannot be written",
                                       kMarkedPrefix, gf_pathToUtf8(path)));

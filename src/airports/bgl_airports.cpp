@@ -189,7 +189,7 @@ std::string lf_decodeIdentifierOrRegionCode(uint32_t word, bool& valid) {
             c = static_cast<char>(digit + 53);
         text.insert(text.begin(), c);
     } while (value != 0);
-    valid = text.size() == 4 && text.find(' ') == std::string::npos;
+    valid = text.size() == kIdentifierChars && text.find(' ') == std::string::npos;
     return text;
 }
 

@@ -56,9 +56,12 @@ void lf_processBGLbytes(std::span<const uint8_t> bytes, const std::string& bglPa
 // The file's bytes; false when it cannot be opened or read.
 bool lf_readBGLbytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes);
 
+// The characters of an airport's code: its identifier as decoded.
+inline constexpr size_t kIdentifierChars = 4;
+
 // A packed identifier: the word shifted right by 5 bits, in base 38, most
 // significant digit first (blank 0, "0".."9" 2..11, other digits d the
-// character d + 53). valid: exactly four characters and no blank.
+// character d + 53). valid: exactly kIdentifierChars characters and no blank.
 std::string lf_decodeIdentifierOrRegionCode(uint32_t word, bool& valid);
 
 // The prefix of a parking name code (0..63) in the stand's identifier.

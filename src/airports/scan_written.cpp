@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "airports/bgl_airports.h"
 #include "core/file_replace.h"
 #include "core/log.h"
 #include "core/paths.h"
@@ -35,19 +37,19 @@ constexpr size_t kHashDigits = 16;
 std::mutex writtenMutex;
 std::map<std::string, std::string> writtenFiles;           // "<folder name>/<file name>" -> its line as written
 std::map<std::string, std::set<std::string>> usersCodes;  // folder name -> upper-cased codes
-std::map<std::string, std::string> startedFiles;          // started, not yet recorded complete: key -> its line
+// Started, not yet recorded complete: key -> their lines, the last started last.
+std::map<std::string, std::vector<std::string>> startedFiles;
 std::atomic<bool> recordFailed{false};
+
+// The files a ScanWriteGuard holds, by their keys upper-cased.
+std::mutex guardMutex;
+std::condition_variable guardReleased;
+std::set<std::string> guardedFiles;
+ScanWriteWaitHook waitHook;
 
 // What the record holds of one file: the lines of every content the scan
 // wrote or started to write there (a start line names the content to come).
 using Listed = std::set<std::string>;
-
-std::string lf_upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
 
 std::string lf_folderName(const fs::path& folder) { return gf_pathToUtf8(folder.filename()); }
 
@@ -59,6 +61,18 @@ bool lf_plainName(const std::string& folderName, const std::string& fileName) {
     // Only plain names of the two link folders: the record never reaches elsewhere.
     if (folderName != lf_folderName(myOrbxFolder) && folderName != lf_folderName(myThirdpartyFolder)) return false;
     return !fileName.empty() && fileName != "." && fileName != ".." && fileName.find_first_of("/\\:") == std::string::npos;
+}
+
+// A name the scan writes: an airport's code (letters and digits) and ".xml"
+// or ".txt", in any letter case.
+bool lf_scanFileName(std::string_view name) {
+    const size_t dot = name.find('.');
+    if (dot != kIdentifierChars) return false;
+    const bool code = std::all_of(name.begin(), name.begin() + dot, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    const std::string extension = gf_upperAscii(name.substr(dot));
+    return code && (extension == ".XML" || extension == ".TXT");
 }
 
 bool lf_digits(std::string_view text, bool hex) {
@@ -108,12 +122,13 @@ void lf_emptyLinkFolder(const fs::path& folder, const std::map<std::string, List
     for (const fs::directory_entry& entry : entries) {
         const std::string name = gf_pathToUtf8(entry.path().filename());
         const bool regular = entry.is_regular_file(error);
-        // The program's own temporary names are never the user's: one of a
-        // write killed midway (an earlier run) is removed, one of a write of
-        // this run is left to it.
+        // The program's temporary names: one of a write of this run is left
+        // to it; one of a write killed midway (an earlier run) is removed
+        // when it was to become a file the scan writes. One that was to
+        // become any other file may be the user's, and is kept as such.
         const TempFileOwner temp = regular ? gf_tempFileOwner(name) : TempFileOwner::kNone;
         if (temp == TempFileOwner::kThisRun) continue;
-        if (temp == TempFileOwner::kEarlierRun) {
+        if (temp == TempFileOwner::kEarlierRun && lf_scanFileName(gf_tempFileTarget(name))) {
             if (!fs::remove(entry.path(), error) && error)
                 gf_logLine(fmt::format("{} is a temporary file of an earlier run, could not be removed: {}",
                                        gf_pathToUtf8(entry.path()), error.message()));
@@ -129,7 +144,7 @@ void lf_emptyLinkFolder(const fs::path& folder, const std::map<std::string, List
             continue;
         }
         gf_logLine(fmt::format("{} is not a file the airports scan wrote, kept", gf_pathToUtf8(entry.path())));
-        if (!entry.is_directory(error)) kept.insert(lf_upper(gf_pathToUtf8(entry.path().stem())));
+        if (!entry.is_directory(error)) kept.insert(gf_upperAscii(gf_pathToUtf8(entry.path().stem())));
     }
 }
 
@@ -168,16 +183,46 @@ void gf_emptyLinkFolders() {
 bool gf_isUsersCode(const fs::path& linkFolder, std::string_view code) {
     std::lock_guard lock(writtenMutex);
     const auto folder = usersCodes.find(lf_folderName(linkFolder));
-    return folder != usersCodes.end() && folder->second.contains(lf_upper(code));
+    return folder != usersCodes.end() && folder->second.contains(gf_upperAscii(code));
+}
+
+ScanWriteGuard::ScanWriteGuard(const fs::path& path) : key_(gf_upperAscii(lf_key(path))) {
+    std::unique_lock lock(guardMutex);
+    if (guardedFiles.contains(key_)) {
+        const ScanWriteWaitHook hook = waitHook;
+        if (hook) {
+            lock.unlock();
+            hook(path);
+            lock.lock();
+        }
+        guardReleased.wait(lock, [this] { return !guardedFiles.contains(key_); });
+    }
+    guardedFiles.insert(key_);
+}
+
+ScanWriteGuard::~ScanWriteGuard() {
+    {
+        std::lock_guard lock(guardMutex);
+        guardedFiles.erase(key_);
+    }
+    guardReleased.notify_all();
+}
+
+void gf_setScanWriteWaitHook(ScanWriteWaitHook hook) {
+    std::lock_guard lock(guardMutex);
+    waitHook = std::move(hook);
 }
 
 bool gf_beginScanWrite(const fs::path& path, std::string_view bytes) {
     const std::string folderName = lf_folderName(path.parent_path());
     const std::string fileName = gf_pathToUtf8(path.filename());
-    std::string line = lf_scanWrittenLine(folderName, fileName, bytes);
+    const std::string line = lf_scanWrittenLine(folderName, fileName, bytes);
     std::lock_guard lock(writtenMutex);
     if (!lf_appendRecord(fmt::format("{}\t{}", line, kWriting))) return false;
-    startedFiles[folderName + "/" + fileName] = std::move(line);
+    // Earlier starts of the file that never completed stay: their content may be there.
+    std::vector<std::string>& started = startedFiles[folderName + "/" + fileName];
+    std::erase(started, line);
+    started.push_back(line);
     return true;
 }
 
@@ -192,10 +237,13 @@ bool gf_noteScanWritten(const fs::path& path) {
         recordFailed.store(true);
         return false;
     }
-    writtenFiles[key] = started->second;
+    // The write is of the last start: its writer holds the file's guard since.
+    const std::string line = started->second.back();
+    writtenFiles[key] = line;
     // Not on record: its start stays the last record of it, so the next scan still replaces it.
-    if (!lf_appendRecord(started->second)) return false;
-    startedFiles.erase(started);
+    if (!lf_appendRecord(line)) return false;
+    std::erase(started->second, line);
+    if (started->second.empty()) startedFiles.erase(started);
     return true;
 }
 
@@ -227,7 +275,8 @@ bool gf_saveScanWrittenList() {
         const bool gone = !fs::exists(path, error) && !error;
         if (!gone) lines.push_back(line);
     }
-    for (const auto& [key, line] : startedFiles) lines.push_back(fmt::format("{}\t{}", line, kWriting));
+    for (const auto& [key, started] : startedFiles)
+        for (const std::string& line : started) lines.push_back(fmt::format("{}\t{}", line, kWriting));
     // The record as it stands stays whole when this fails: it is only shortened.
     if (gf_writeStringVectorToFile(lines, scanWrittenPath)) return true;
     gf_logMarked(fmt::format("Could not write {}", gf_pathToUtf8(scanWrittenPath)));

@@ -19,6 +19,7 @@
 
 #include "core/paths.h"
 #include "core/process_id.h"
+#include "core/text_split.h"
 
 namespace vorn {
 
@@ -98,9 +99,11 @@ TempFileOwner lf_ownerOf(const TempName& name, std::string_view thisRun) {
 fs::path lf_folderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
 // Calls found(entry, name of the file it was to become) for each temporary
-// file in the folder that an earlier run or another process left.
+// file in the folder that an earlier run or another process left. False
+// when the listing of the folder did not complete (found may have been
+// called for some of its files).
 template <typename Found>
-void lf_forEachStaleTemp(const fs::path& folder, Found&& found) {
+bool lf_forEachStaleTemp(const fs::path& folder, Found&& found) {
     const std::string thisRun = lf_runToken();
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
@@ -110,12 +113,14 @@ void lf_forEachStaleTemp(const fs::path& folder, Found&& found) {
         std::error_code ignored;
         if (!it->is_directory(ignored)) found(it->path(), temp->target);
     }
+    return !error;
 }
 
 // The stale temporary files of each folder that a write of this run went
-// to, found at its first such write, by the name of the file they were to
-// become (an earlier run's files are older than that). A folder is read once
-// per run: the scan writes thousands of park files into one.
+// to, found at its first such write whose listing completed, by the name of
+// the file they were to become, upper-cased (an earlier run's files are
+// older than that). A folder is read once per run: the scan writes thousands
+// of park files into one.
 std::mutex staleMutex;
 std::map<fs::path, std::map<std::string, std::vector<fs::path>>> staleTemps;
 
@@ -133,13 +138,18 @@ TempFileOwner gf_tempFileOwner(std::string_view fileName) {
     return name ? lf_ownerOf(*name, lf_runToken()) : TempFileOwner::kNone;
 }
 
+std::string_view gf_tempFileTarget(std::string_view fileName) {
+    const std::optional<TempName> name = lf_splitTempName(fileName);
+    return name ? name->target : std::string_view();
+}
+
 int gf_removeStaleTempFiles(const fs::path& path) noexcept {
     int removed = 0;
     try {
-        const std::string target = gf_pathToUtf8(path.filename());
+        const std::string target = gf_upperAscii(gf_pathToUtf8(path.filename()));
         lf_forEachStaleTemp(lf_folderOf(path), [&](const fs::path& temp, std::string_view tempTarget) {
             std::error_code ignored;
-            if (tempTarget == target && fs::remove(temp, ignored)) ++removed;
+            if (gf_upperAscii(tempTarget) == target && fs::remove(temp, ignored)) ++removed;
         });
     } catch (...) {
     }
@@ -152,17 +162,21 @@ void gf_removeEarlierRunsTempFiles(const fs::path& path) noexcept {
         std::lock_guard lock(staleMutex);
         const auto emplaced = staleTemps.try_emplace(folder);
         std::map<std::string, std::vector<fs::path>>& byTarget = emplaced.first->second;
+        bool listed = true;
         if (emplaced.second)
-            lf_forEachStaleTemp(folder, [&](const fs::path& temp, std::string_view target) {
-                byTarget[std::string(target)].push_back(temp);
+            listed = lf_forEachStaleTemp(folder, [&](const fs::path& temp, std::string_view target) {
+                byTarget[gf_upperAscii(target)].push_back(temp);
             });
-        const auto temps = byTarget.find(gf_pathToUtf8(path.filename()));
-        if (temps == byTarget.end()) return;
-        for (const fs::path& temp : temps->second) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
+        const auto temps = byTarget.find(gf_upperAscii(gf_pathToUtf8(path.filename())));
+        if (temps != byTarget.end()) {
+            for (const fs::path& temp : temps->second) {
+                std::error_code ignored;
+                fs::remove(temp, ignored);
+            }
+            byTarget.erase(temps);
         }
-        byTarget.erase(temps);
+        // A listing that failed part way may have missed some: the next write into the folder lists it again.
+        if (!listed) staleTemps.erase(emplaced.first);
     } catch (...) {
     }
 }

@@ -26,16 +26,23 @@ std::filesystem::path gf_tempPathBeside(const std::filesystem::path& path);
 // (path + ".<process id>-<n>.tmp", always an earlier run's).
 enum class TempFileOwner { kNone, kThisRun, kEarlierRun };
 TempFileOwner gf_tempFileOwner(std::string_view fileName);
+// The name of the file that a temporary name of either form was to become
+// (a view into fileName); empty when fileName is no such name.
+std::string_view gf_tempFileTarget(std::string_view fileName);
 
 // Removes the temporary files beside path that earlier runs or other
 // processes left (killed while they wrote path), whatever their process id;
-// this run's own stay. Never throws; a file that cannot be removed stays.
-// The number removed.
+// this run's own stay. The name they were to become is compared with path's
+// ignoring ASCII letter case, as Windows compares file names (everywhere: the
+// portable build serves the tests). Never throws; a file that cannot be
+// removed stays. The number removed.
 int gf_removeStaleTempFiles(const std::filesystem::path& path) noexcept;
 // The same for what earlier runs left, without reading the folder at each
 // call: the stale temporary files of path's folder are found at this run's
-// first call for the folder, and those beside path are removed at the first
-// call for path. Never throws.
+// first call for the folder, and at each later one until a listing of the
+// folder completes (one that failed part way may have missed some); those
+// beside path are removed at the first call for path. Names compare as
+// above. Never throws.
 void gf_removeEarlierRunsTempFiles(const std::filesystem::path& path) noexcept;
 
 // Writes bytes to a temporary file beside path, flushes it to disk and then

@@ -64,6 +64,13 @@ bool gf_equalsUpper(std::string_view a, std::string_view b) {
     });
 }
 
+std::string gf_upperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
 bool gf_compareStrings(std::string_view a, std::string_view b) {
     return b.size() == a.size() + 1 && b.back() == '*' && b.substr(0, a.size()) == a;
 }

@@ -29,6 +29,8 @@ void gf_splitLineTrim(std::string& text);
 
 // True when a equals b upper-cased byte by byte.
 bool gf_equalsUpper(std::string_view a, std::string_view b);
+// The text with the ASCII letters a to z upper-cased (other bytes as they are).
+std::string gf_upperAscii(std::string_view text);
 
 // True when b is a followed by one "*" (the callsign of a static parked aircraft).
 bool gf_compareStrings(std::string_view a, std::string_view b);

@@ -14,6 +14,7 @@
 #include "aircraft/aircraft_database.h"
 #include "airports/archive_links.h"
 #include "airports/scan_messages.h"
+#include "airports/scan_written.h"
 #include "bgl_writer.h"
 #include "core/download.h"
 #include "core/panel/panel_state.h"
@@ -184,6 +185,27 @@ TEST_F(AddonAirportsScan, UsersFilesSurviveScansWhileTheScansOwnAreReplaced) {
                   std::string::npos)
             << code;
     EXPECT_TRUE(logHas(gf_pathToUtf8(myThirdpartyFolder / "EGLL.xml") + " is not a file the airports scan wrote, kept"));
+}
+
+// Two scenery files of one folder hold the same airport (an add-on's update
+// copied beside the old file): their tasks write its park file in turn, the
+// scan ends without an error, its record names the bytes the file holds, and
+// the next scan removes the file as the scan's own.
+TEST_F(AddonAirportsScan, TwoFilesOfOneAirportInOneFolderWriteItsParkFileInTurn) {
+    writeAirport(scenery / "kaaa.bgl", "KAAA", 3);
+    writeAirport(scenery / "kaaa_update.bgl", "KAAA", 5);
+    afolder[0].assign(gf_pathToUtf8(scenery));
+
+    gf_scanAddonAirports();
+
+    const fs::path park = myThirdpartyFolder / "KAAA.xml";
+    EXPECT_EQ(statusText().find("Error"), std::string::npos) << statusText();
+    for (const std::string& line : newLogLines()) EXPECT_EQ(line.find("without a start on record"), std::string::npos);
+    EXPECT_EQ(test::splitLines(readFile(scanWrittenPath)),
+              (std::vector<std::string>{lf_scanWrittenLine("my_thirdparty", "KAAA.xml", readFile(park))}));
+    gf_emptyLinkFolders();
+    EXPECT_FALSE(fs::exists(park));
+    EXPECT_FALSE(gf_isUsersCode(myThirdpartyFolder, "KAAA"));
 }
 
 // Suitable park files go to "ZADO"; a generated file beside its link file

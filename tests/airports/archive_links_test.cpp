@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -17,6 +23,7 @@
 #include "airports/scan_messages.h"
 #include "airports/scan_written.h"
 #include "bgl_writer.h"
+#include "core/file_replace.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "support/files.h"
@@ -25,6 +32,9 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long a test waits for a task it started to come to the write of a file.
+constexpr std::chrono::seconds kTaskWait{30};
 
 bglw::Airport airportOf(const std::string& code, int spots, int helipads) {
     bglw::Airport airport;
@@ -82,6 +92,7 @@ protected:
         airportFilesChanged = false;
     }
     void TearDown() override {
+        gf_setScanWriteWaitHook({});
         publisherNames.clear();
         simAddonAirports.clear();
         thirdPartyAirports.clear();
@@ -191,6 +202,97 @@ TEST_F(ArchiveLinks, AUsersFileOfTheCodeBlocksTheScansFiles) {
                                         ": the scan writes no file of it there"}));
     EXPECT_EQ(linkFolders(), "my_thirdparty/EHAM.txt=mine ");
     EXPECT_FALSE(airportFilesChanged.load());
+}
+
+// Two writes of one file at once (two scenery files of one airport, their
+// tasks running side by side): the task that comes while the test's write
+// of the file is begun, written or noted waits for it to end, with the same
+// bytes or other ones. The file then holds the task's bytes, the record
+// names exactly the bytes on disk, nothing failed, and the next scan removes
+// the file as the scan's own.
+TEST_F(ArchiveLinks, TwoWritesOfOneFileFollowEachOther) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool waiting = false;
+    bool done = false;
+    gf_setScanWriteWaitHook([&](const fs::path&) {
+        std::lock_guard lock(mutex);
+        waiting = true;
+        changed.notify_all();
+    });
+    const struct {
+        const char* code;
+        fs::path path;
+        std::function<bool()> task;
+    } files[] = {
+        {"KAAA", myThirdpartyFolder / "KAAA.xml",
+         [] {
+             ApfData airport;
+             airport.code = "KAAA";
+             airport.publisher = "unknown";
+             airport.stands.resize(2);
+             airport.stands[0].name = "A1";
+             airport.stands[1].name = "A2";
+             return lf_generateApf(airport, 1);
+         }},
+        {"LOWW", myThirdpartyFolder / "LOWW.txt",
+         [] {
+             ApfData airport;
+             airport.code = "LOWW";
+             int32_t archived = 0;
+             return lf_linkArchivedApf(airport, archived, "C:\\FlyTampa\\LOWW.bgl");
+         }},
+    };
+    const char* const stepNames[] = {"begun", "written", "noted"};
+    for (const auto& file : files) {
+        ASSERT_TRUE(file.task());
+        // The bytes the task writes, for the rows of the same bytes.
+        const std::string taskBytes = test::readFile(file.path);
+        for (const bool sameBytes : {true, false}) {
+            for (int arrives = 0; arrives < 3; ++arrives) {
+                SCOPED_TRACE(fmt::format("{}, {} bytes, the task comes when the test's write is {}", file.code,
+                                         sameBytes ? "same" : "other", stepNames[arrives]));
+                fs::remove(file.path);
+                gf_emptyLinkFolders();
+                const std::string bytes = sameBytes ? taskBytes : std::string("another write's bytes");
+                const std::function<void()> steps[] = {
+                    [&] { EXPECT_TRUE(gf_beginScanWrite(file.path, bytes)); },
+                    [&] { gf_writeFileAtomic(file.path, bytes); },
+                    [&] { EXPECT_TRUE(gf_noteScanWritten(file.path)); },
+                };
+                waiting = done = false;
+                bool written = false;
+                std::optional<ScanWriteGuard> guard(std::in_place, file.path);
+                for (int step = 0; step <= arrives; ++step) steps[step]();
+                std::thread task([&] {
+                    written = file.task();
+                    std::lock_guard lock(mutex);
+                    done = true;
+                    changed.notify_all();
+                });
+                {
+                    std::unique_lock lock(mutex);
+                    EXPECT_TRUE(changed.wait_for(lock, kTaskWait, [&] { return waiting || done; }));
+                    EXPECT_TRUE(waiting) << "the task wrote while the test's write ran";
+                }
+                for (int step = arrives + 1; step < 3; ++step) steps[step]();
+                guard.reset();
+                task.join();
+                EXPECT_TRUE(written);
+                EXPECT_FALSE(gf_scanRecordFailed());
+                const std::string onDisk = test::readFile(file.path);
+                if (!sameBytes) EXPECT_NE(onDisk, bytes) << "the task's write came last";
+                ASSERT_TRUE(gf_saveScanWrittenList());
+                EXPECT_EQ(test::splitLines(test::readFile(scanWrittenPath)),
+                          (std::vector<std::string>{lf_scanWrittenLine(
+                              "my_thirdparty", gf_pathToUtf8(file.path.filename()), onDisk)}));
+                gf_emptyLinkFolders();
+                EXPECT_FALSE(fs::exists(file.path));
+                EXPECT_FALSE(gf_isUsersCode(myThirdpartyFolder, file.code));
+            }
+        }
+    }
+    EXPECT_EQ(test::readFile("Log.txt").find("without a start on record"), std::string::npos);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ protected:
 
 // A write of the scan as the link and generation steps make it.
 void lf_scanWrite(const fs::path& path, const std::string& bytes) {
+    const ScanWriteGuard guard(path);
     ASSERT_TRUE(gf_beginScanWrite(path, bytes));
     gf_writeFileAtomic(path, bytes);
     ASSERT_TRUE(gf_noteScanWritten(path));
@@ -45,7 +46,9 @@ void lf_scanWrite(const fs::path& path, const std::string& bytes) {
 
 // A scan killed while it wrote left its temporary files; the next run (which
 // may have the same process id) removes them, leaves a write of its own to
-// it, and keeps the user's files of like names.
+// it, and keeps the user's files of like names: also those named like a
+// temporary file of a name the scan never writes (nor does the user's file
+// reserve the code it begins with), also without a record.
 TEST_F(ScanWritten, TheTemporaryFilesOfAnEarlierRunGoAndTheUsersFilesStay) {
     const unsigned long pid = gf_processId();
     const fs::path running = gf_tempPathBeside(myThirdpartyFolder / "KSTJ.xml");
@@ -61,8 +64,17 @@ TEST_F(ScanWritten, TheTemporaryFilesOfAnEarlierRunGoAndTheUsersFilesStay) {
         {"KMYV.xml.tmp", true, true},
         {"KMYV.xml.old.tmp", true, true},
         {"KMYV.xml.12-ab.tmp", true, true},
+        {"eddf.xml.1-2.tmp", false, false},
+        {"KMYV.XML.32-0123456789abcdef-9.tmp", false, false},
+        {"EDDF.2019-2020.tmp", true, true},
+        {"notes.12-34.tmp", true, true},
+        {"Readme.txt.1-2.tmp", true, true},
+        {"Readme.txt.32-0123456789abcdef-9.tmp", true, true},
+        {"LSZH.xml.bak.2019-2020.tmp", true, true},
+        {"EDD.xml.1-2.tmp", true, true},
     };
     for (const auto& c : cases) test::writeFile(myThirdpartyFolder / c.name, "x");
+    fs::remove(scanWrittenPath);
     gf_emptyLinkFolders();
     const std::string log = test::readFile("Log.txt");
     for (const auto& c : cases) {
@@ -72,8 +84,8 @@ TEST_F(ScanWritten, TheTemporaryFilesOfAnEarlierRunGoAndTheUsersFilesStay) {
             gf_pathToUtf8(myThirdpartyFolder / c.name) + " is not a file the airports scan wrote, kept";
         EXPECT_EQ(log.find(kept) != std::string::npos, c.users);
     }
-    EXPECT_FALSE(gf_isUsersCode(myThirdpartyFolder, "KMYV"));
-    EXPECT_FALSE(gf_isUsersCode(myThirdpartyFolder, "KSTJ"));
+    for (const char* code : {"KMYV", "KSTJ", "EDDF", "LSZH"})
+        EXPECT_FALSE(gf_isUsersCode(myThirdpartyFolder, code)) << code;
 }
 
 // The record holds each file with the content its write completed with: a
@@ -90,7 +102,18 @@ TEST_F(ScanWritten, TheRecordHoldsWhatTheWritesCompleted) {
         {"a later write of it failed",
          [&] {
              lf_scanWrite(path, "the first");
+             const ScanWriteGuard guard(path);
              ASSERT_TRUE(gf_beginScanWrite(path, "the second, never written"));
+         },
+         true},
+        {"the bytes of an earlier start that never completed, there after a later write",
+         [&] {
+             {
+                 const ScanWriteGuard guard(path);
+                 ASSERT_TRUE(gf_beginScanWrite(path, "the first, reported failed"));
+             }
+             lf_scanWrite(path, "the second");
+             test::writeFile(path, "the first, reported failed");
          },
          true},
         {"the user's file put over it",
@@ -101,6 +124,7 @@ TEST_F(ScanWritten, TheRecordHoldsWhatTheWritesCompleted) {
          false},
         {"the user's file put there before the write was noted",
          [&] {
+             const ScanWriteGuard guard(path);
              ASSERT_TRUE(gf_beginScanWrite(path, "the scan's"));
              gf_writeFileAtomic(path, "the scan's");
              test::writeFile(path, "the user's");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <fmt/format.h>
@@ -31,41 +32,70 @@ TEST(FileReplaceTest, FailedWriteThrowsAndLeavesNothing) {
 }
 
 // A write killed midway leaves its temporary file beside the file; the next
-// write of the file removes it, also when the earlier run had the same
-// process id. A temporary file of this run and the user's files of like
-// names stay.
+// write of the file removes it (as does gf_removeStaleTempFiles), also when
+// the earlier run had the same process id or wrote the name in another
+// letter case (one file on Windows). A temporary file of this run and the
+// user's files of like names stay.
 TEST(FileReplaceTest, AWriteRemovesTheTemporaryFilesOfEarlierRuns) {
-    const fs::path dir = test::freshDir();
-    const fs::path file = dir / "KMYV.xml";
-    const unsigned long pid = gf_processId();
-    const fs::path running = gf_tempPathBeside(file);
     const struct {
-        std::string name;
-        bool stays;
-    } cases[] = {
-        {fmt::format("KMYV.xml.{}-1418.tmp", pid), false},
-        {fmt::format("KMYV.xml.{}-0123456789abcdef-7.tmp", pid), false},
-        {"KMYV.xml.32-00000000deadbeef-0.tmp", false},
-        {"KMYV.xml.32-1419.tmp", false},
-        {gf_pathToUtf8(running.filename()), true},
-        {"KMYV.xml.tmp", true},
-        {"KMYV.xml.old.tmp", true},
-        {"KMYV.xml.12-ab.tmp", true},
-        {"KMYV.xml.12-.tmp", true},
-        {"KMYV.xml.12-0123456789ABCDEF-3.tmp", true},
-        {"KMYV.xml.12-0123456789abcde-3.tmp", true},
-        {"KMYV.xml.old.12-3.tmp", true},
-        {"LOWW.xml.12-3.tmp", true},
+        const char* label;
+        std::function<void(const fs::path&)> remove;
+    } removals[] = {
+        {"write",
+         [](const fs::path& path) {
+             gf_writeFileAtomic(path, "new");
+             EXPECT_EQ(test::readFile(path), "new");
+         }},
+        {"removeStale", [](const fs::path& path) { gf_removeStaleTempFiles(path); }},
     };
-    for (const auto& c : cases) test::writeFile(dir / c.name, "x");
-    fs::create_directory(dir / fmt::format("KMYV.xml.{}-1420.tmp", pid));
-    gf_writeFileAtomic(file, "new");
-    EXPECT_EQ(test::readFile(file), "new");
-    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), c.stays) << c.name;
-    EXPECT_TRUE(fs::is_directory(dir / fmt::format("KMYV.xml.{}-1420.tmp", pid)));
-    // Beside another file of the folder, at its write.
-    gf_writeFileAtomic(dir / "LOWW.xml", "new");
-    EXPECT_FALSE(fs::exists(dir / "LOWW.xml.12-3.tmp"));
+    const unsigned long pid = gf_processId();
+    for (const auto& removal : removals) {
+        SCOPED_TRACE(removal.label);
+        const fs::path dir = test::freshDir() / removal.label;
+        fs::create_directory(dir);
+        const fs::path file = dir / "KMYV.xml";
+        const fs::path running = gf_tempPathBeside(file);
+        const struct {
+            std::string name;
+            bool stays;
+        } cases[] = {
+            {fmt::format("KMYV.xml.{}-1418.tmp", pid), false},
+            {fmt::format("KMYV.xml.{}-0123456789abcdef-7.tmp", pid), false},
+            {"KMYV.xml.32-00000000deadbeef-0.tmp", false},
+            {"KMYV.xml.32-1419.tmp", false},
+            {"kmyv.xml.32-1421.tmp", false},
+            {"KMYV.XML.32-00000000deadbeef-1.tmp", false},
+            {gf_pathToUtf8(running.filename()), true},
+            {"KMYV.xml.tmp", true},
+            {"KMYV.xml.old.tmp", true},
+            {"KMYV.xml.12-ab.tmp", true},
+            {"KMYV.xml.12-.tmp", true},
+            {"KMYV.xml.12-0123456789ABCDEF-3.tmp", true},
+            {"KMYV.xml.12-0123456789abcde-3.tmp", true},
+            {"KMYV.xml.old.12-3.tmp", true},
+            {"LOWW.xml.12-3.tmp", true},
+        };
+        for (const auto& c : cases) test::writeFile(dir / c.name, "x");
+        fs::create_directory(dir / fmt::format("KMYV.xml.{}-1420.tmp", pid));
+        removal.remove(file);
+        for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), c.stays) << c.name;
+        EXPECT_TRUE(fs::is_directory(dir / fmt::format("KMYV.xml.{}-1420.tmp", pid)));
+        // Beside another file of the folder, at its write.
+        removal.remove(dir / "LOWW.xml");
+        EXPECT_FALSE(fs::exists(dir / "LOWW.xml.12-3.tmp"));
+    }
+}
+
+// A folder whose listing did not complete (here: it is not there yet) counts
+// as not read: the next write into it lists it again and removes what an
+// earlier run left there.
+TEST(FileReplaceTest, AFolderWhoseListingFailedIsListedAgain) {
+    const fs::path dir = test::freshDir() / "later";
+    gf_removeEarlierRunsTempFiles(dir / "KMYV.xml");
+    fs::create_directory(dir);
+    test::writeFile(dir / "KMYV.xml.32-1419.tmp", "x");
+    gf_writeFileAtomic(dir / "KMYV.xml", "new");
+    EXPECT_FALSE(fs::exists(dir / "KMYV.xml.32-1419.tmp"));
 }
 
 TEST(FileReplaceTest, CopyReplacesAnExistingTarget) {
