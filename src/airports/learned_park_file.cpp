@@ -169,13 +169,18 @@ bool lf_sameFileContent(const fs::path& a, const fs::path& b) {
     return true;
 }
 
+// Where a learned file that is not used is kept.
+struct KeptCopy {
+    fs::path path;              // empty when there is no file or no name for a copy
+    bool alreadyThere = false;  // a copy of the same content was there: none was made
+};
+
 // Keeps a learned file that is not used as its "0" copy, whole: through a
 // temporary file that then takes the copy's name. A copy that holds the same
 // content already is not made again; one that holds other content (the user
 // may have mended it) is never replaced: the file is then kept under the
-// first free further name. The copy's path; empty when there is no file or
-// no name for it. Throws when every name holds other content.
-fs::path lf_keepUnusedLearnedFile(const fs::path& path) {
+// first free further name. Throws when every name holds other content.
+KeptCopy lf_keepUnusedLearnedFile(const fs::path& path) {
     const fs::path first = gf_unusedLearnedCopyPath(path);
     if (first.empty()) return {};
     std::error_code error;
@@ -200,7 +205,7 @@ fs::path lf_keepUnusedLearnedFile(const fs::path& path) {
     if (copy != first)
         gf_logMarked(fmt::format("'{}' holds other content and is kept as it is; {} is kept as '{}'",
                                  gf_pathToUtf8(first), gf_pathToUtf8(path), gf_pathToUtf8(copy)));
-    if (made) return copy;
+    if (made) return {copy, true};
     const fs::path temp = gf_tempPathBeside(copy);
     try {
         gf_copyFileReplace(path, temp);
@@ -211,7 +216,13 @@ fs::path lf_keepUnusedLearnedFile(const fs::path& path) {
     }
     // What a copy killed midway in an earlier run left beside it.
     gf_removeStaleTempFiles(copy);
-    return copy;
+    return {copy, false};
+}
+
+// How the log names the copy a learned file that is not used is kept as.
+std::string lf_keptCopyText(const KeptCopy& copy) {
+    if (copy.path.empty()) return "not saved: no file or no name for a copy";
+    return fmt::format("{}saved as '{}'", copy.alreadyThere ? "already " : "", gf_pathToUtf8(copy.path));
 }
 
 void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std::vector<ParkStand>& stands,
@@ -220,7 +231,7 @@ void lf_applyLearnedRecord(LearnedRecord& record, const ParkFileInfo& info, std:
     // The next save writes a handmade file from the stands read: the original
     // is kept first with what could not be read, for the user to mend.
     const bool keep = record.handmade && record.handmadeSkipped > 0;
-    const fs::path copy = keep ? lf_keepUnusedLearnedFile(path) : fs::path();
+    const fs::path copy = keep ? lf_keepUnusedLearnedFile(path).path : fs::path();
     if (record.airportName != info.airportName)
         gf_setStatusLine(fmt::format("Warning: learned file airport name: '{}' differs from archived file airport "
                                      "name: '{}'",
@@ -309,15 +320,14 @@ bool lf_readLearned(const fs::path& path, const ParkFileInfo& info, std::vector<
         pugi::xml_document document;
         const pugi::xml_parse_result loaded = document.load_file(path.c_str());
         if (!loaded) {
-            lf_keepUnusedLearnedFile(path);
-            gf_logLine(fmt::format("{} found, but could not be loaded, saved as *.0.xml: {}", file,
-                                   loaded.description()));
+            const std::string kept = lf_keptCopyText(lf_keepUnusedLearnedFile(path));
+            gf_logLine(fmt::format("{} found, but could not be loaded, {}: {}", file, kept, loaded.description()));
             return false;
         }
         gf_logLine(fmt::format("Read from learned airport file: '{}'", file));
         if (!lf_hasParkFileMeta(document)) {
-            lf_keepUnusedLearnedFile(path);
-            gf_logMarked(fmt::format("{} has no complete meta block: not used, saved as *.0.xml", file));
+            const std::string kept = lf_keptCopyText(lf_keepUnusedLearnedFile(path));
+            gf_logMarked(fmt::format("{} has no complete meta block: not used, {}", file, kept));
             return false;
         }
         LearnedRecord record = lf_readLearnedRecord(document, file);
@@ -326,8 +336,8 @@ bool lf_readLearned(const fs::path& path, const ParkFileInfo& info, std::vector<
     } catch (const std::exception& e) {
         gf_logLine(fmt::format("{}: {}", "lf_readLearned", e.what()));
         try {
-            lf_keepUnusedLearnedFile(path);
-            gf_logMarked(fmt::format("{} not used, saved as *.0.xml", file));
+            const std::string kept = lf_keptCopyText(lf_keepUnusedLearnedFile(path));
+            gf_logMarked(fmt::format("{} not used, {}", file, kept));
         } catch (const std::exception& copyError) {
             gf_logLine(fmt::format("{}: {}", "lf_readLearned", copyError.what()));
             learnedFileNotKept = true;

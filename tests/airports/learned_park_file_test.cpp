@@ -60,6 +60,8 @@ protected:
 
 const std::string kOptionR1 = "<opt reg=\"R1\" airl=\"SWR\" type=\"A320\" day=\"1\" hh=\"11,12,13\"/>";
 const std::string kOptionR2 = "<opt reg=\"R2\" airl=\"SWR\" type=\"A320\" day=\"1\" hh=\"11\" soft=\"true\"/>";
+const std::string kHandmadeRepeat = "<parkpos id=\"H1\" latitude=\"47.3\" longitude=\"8.6\" radius=\"20\"/>"
+                                    "<parkpos id=\"H1\" latitude=\"47.4\" longitude=\"8.6\" radius=\"20\"/>";
 
 TEST_F(LearnedParkFile, MergeAppendsNewOptionsOnceAndDropsOnesWithACommonHalfHour) {
     const std::string learned = "<parkpos id=\"A1\">" + kOptionR1 + kOptionR2 + "</parkpos>";
@@ -172,13 +174,11 @@ struct UnusedCase {
 
 TEST_F(LearnedParkFile, FileNotUsedChangesNothingAndIsKeptWhole) {
     const std::string stand = "<parkpos id=\"A1\">" + kOptionR2 + "</parkpos>";
-    const std::string handmadeRepeat = "<parkpos id=\"H1\" latitude=\"47.3\" longitude=\"8.6\" radius=\"20\"/>"
-                                       "<parkpos id=\"H1\" latitude=\"47.4\" longitude=\"8.6\" radius=\"20\"/>";
     const std::vector<UnusedCase> cases = {
         {"XML error", apfText(apfParameter("WEEK", "true"), stand) + "<broken"},
         {"no meta", apfText(apfParameter("WEEK", "true"), stand, false)},
         {"handmade with a repeated id", apfText(apfParameter("WEEK", "true") + apfParameter("handmade", "true"),
-                                                handmadeRepeat)},
+                                                kHandmadeRepeat)},
     };
     for (const UnusedCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,23 +214,32 @@ TEST_F(LearnedParkFile, AKeptCopyOfOtherContentIsNeverReplacedAndOneOfTheSameIsN
                                                 "<parkpos id=\"H1\" latitude=\"47.3\" longitude=\"8.6\" radius=\"20\"/>"
                                                 "<parkpos id=\"H2\" latitude=\"47.4\" longitude=\"8.6\"/>");
     const std::string unreadable = apfText("", "<parkpos id=\"A1\"/>") + "<broken";
+    const std::string noMeta = apfText("", "<parkpos id=\"A1\"/>", false);
+    const std::string repeatedId = apfText(apfParameter("handmade", "true"), kHandmadeRepeat);
     const std::string mended = apfText(apfParameter("handmade", "true"),
                                        "<parkpos id=\"H2\" latitude=\"47.4\" longitude=\"8.6\" radius=\"30\"/>");
+    const std::string file = gf_pathToUtf8(path);
     struct Case {
         const char* what;
         std::string text;
         std::map<std::string, std::string> before;  // the copies there before the load
         std::string copy;                           // the name the file is kept as
+        std::string notUsed;                        // how the log line of a file not used starts
     };
     const std::vector<Case> cases = {
-        {"no copy yet", handmadeSkipped, {}, "LSZL0.xml"},
-        {"a copy of the same content", handmadeSkipped, {{"LSZL0.xml", handmadeSkipped}}, "LSZL0.xml"},
-        {"a copy the user mended", handmadeSkipped, {{"LSZL0.xml", mended}}, "LSZL0-1.xml"},
+        {"no copy yet", handmadeSkipped, {}, "LSZL0.xml", ""},
+        {"a copy of the same content", handmadeSkipped, {{"LSZL0.xml", handmadeSkipped}}, "LSZL0.xml", ""},
+        {"a copy the user mended", handmadeSkipped, {{"LSZL0.xml", mended}}, "LSZL0-1.xml", ""},
         {"a mended copy and a further one of the same content", handmadeSkipped,
-         {{"LSZL0.xml", mended}, {"LSZL0-1.xml", handmadeSkipped}}, "LSZL0-1.xml"},
+         {{"LSZL0.xml", mended}, {"LSZL0-1.xml", handmadeSkipped}}, "LSZL0-1.xml", ""},
         {"a mended copy, a gap, and one of the same content", handmadeSkipped,
-         {{"LSZL0.xml", mended}, {"LSZL0-2.xml", handmadeSkipped}}, "LSZL0-2.xml"},
-        {"an unreadable file beside a mended copy", unreadable, {{"LSZL0.xml", mended}}, "LSZL0-1.xml"},
+         {{"LSZL0.xml", mended}, {"LSZL0-2.xml", handmadeSkipped}}, "LSZL0-2.xml", ""},
+        {"an unreadable file beside a mended copy", unreadable, {{"LSZL0.xml", mended}}, "LSZL0-1.xml",
+         file + " found, but could not be loaded, "},
+        {"a file without meta beside a mended copy", noMeta, {{"LSZL0.xml", mended}}, "LSZL0-1.xml",
+         "===> " + file + " has no complete meta block: not used, "},
+        {"a repeated handmade id beside a mended copy and one of the same content", repeatedId,
+         {{"LSZL0.xml", mended}, {"LSZL0-1.xml", repeatedId}}, "LSZL0-1.xml", "===> " + file + " not used, "},
     };
     const fs::path folder = path.parent_path();
     const auto oldTime = fs::file_time_type::clock::now() - std::chrono::hours(1);
@@ -253,6 +262,7 @@ TEST_F(LearnedParkFile, AKeptCopyOfOtherContentIsNeverReplacedAndOneOfTheSameIsN
         for (int load = 0; load < 3; ++load) {
             SCOPED_TRACE(load);
             gf_resetStatusLine();
+            markLog();
             lf_readLearned(path, info, stands, handmade);
             EXPECT_EQ(filesIn(folder), after) << "no copy replaced, none made twice, no temporary file left";
             for (const auto& [name, time] : times)
@@ -260,6 +270,16 @@ TEST_F(LearnedParkFile, AKeptCopyOfOtherContentIsNeverReplacedAndOneOfTheSameIsN
             if (c.text == handmadeSkipped)
                 EXPECT_EQ(gf_statusLineView().text, gf_pathToUtf8(path) + ": 1 of its stands and options could not be "
                                                                            "read, the file is kept as '" + copy + "'");
+            if (!c.notUsed.empty()) {
+                // Made by the first load unless it was there; found by the later ones.
+                const bool there = load > 0 || c.before.contains(c.copy);
+                const std::string start = c.notUsed + (there ? "already " : "") + "saved as '" + copy + "'";
+                const std::vector<std::string> lines = newLogLines();
+                EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::string& line) { return line.starts_with(start); }),
+                          1)
+                    << start;
+            }
         }
         EXPECT_EQ(logHas("===> '" + gf_pathToUtf8(folder / "LSZL0.xml") + "' holds other content and is kept as it "
                          "is; " + gf_pathToUtf8(path) + " is kept as '" + copy + "'"),

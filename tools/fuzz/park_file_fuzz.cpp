@@ -54,7 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::filesystem::path fixed = myThirdpartyFolder / "FIXD.xml";
     fuzz::writeInput(fixed, reinterpret_cast<const uint8_t*>(kFixedPark.data()), kFixedPark.size());
-    fuzz::writeInput(lf_learnedFilePath(gf_pathToUtf8(fixed), "Fuzz Pub"), data, size);
+    // The learned file's folder (the work folder's own) holds only it and the
+    // copies kept of it when it was not used: it is emptied for each input, so
+    // that the copies earlier inputs left never take every name a copy may
+    // have, and each input is read, merged or kept as its 0 copy, and saved.
+    static const std::filesystem::path learned = lf_learnedFilePath(gf_pathToUtf8(fixed), "Fuzz Pub");
+    std::error_code error;
+    std::filesystem::remove_all(learned.parent_path(), error);
+    fuzz::writeInput(learned, data, size);
     readAndWrite("FIXD", fixed);
     return 0;
 }
