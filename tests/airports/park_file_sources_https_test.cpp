@@ -355,16 +355,14 @@ TEST_F(ParkFileSources, AStockFileWithQualityAndMoreThan26WeeksSuitsOfflineLearn
 TEST_F(ParkFileSources, AScanAsksTheServerNothingMoreOnceARequestFailed) {
     const std::string suitable =
         lf_stockFile(lf_parameter("Qf_real", "50") + lf_parameter("RT_traffic_week", "30"));
-    DownloadSeam closed;
-    closed.baseUrl = "https://localhost:" + std::to_string(server.closedPort) + "/downloads/";
-    closed.caFile = server.caFile;
+    const std::string closedBase = "https://localhost:" + std::to_string(server.closedPort) + "/downloads/";
     const auto countInLog = [&](const std::string& text) {
         const std::string log = readFile(logPath);
         long count = 0;
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
         return count;
     };
-    const std::string failedLine = "Download of '" + closed.baseUrl;
+    const std::string failedLine = "Download of '" + closedBase;
     const long failedBefore = countInLog(failedLine);
     const long skippedBefore = countInLog("are not asked for");
     const struct {
@@ -382,7 +380,7 @@ TEST_F(ParkFileSources, AScanAsksTheServerNothingMoreOnceARequestFailed) {
     OfflineLearningCheck check;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.code);
-        if (step.serverDown) gf_setDownloadSeam(closed);
+        if (step.serverDown) EXPECT_EQ(test::downloadFromPort(server, server.closedPort), closedBase);
         if (step.serverBack) serverFolder = test::serveTestSimFolder(server);
         if (step.served) serveStock(step.code, suitable);
         EXPECT_EQ(check.suitable(step.code), step.suitable);

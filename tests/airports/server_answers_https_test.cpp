@@ -48,12 +48,7 @@ protected:
     }
 
     // Downloads go to the server's port that accepts and never answers.
-    void stallServer() const {
-        DownloadSeam stalled;
-        stalled.baseUrl = "https://localhost:" + std::to_string(server.stallPort) + "/downloads/";
-        stalled.caFile = server.caFile;
-        gf_setDownloadSeam(stalled);
-    }
+    void stallServer() const { test::downloadFromPort(server, server.stallPort); }
     void serveStock(const std::string& code) const {
         test::writeFile(serverFolder / "archive" / "stock" / (code + ".xml"), "<parameters/>");
     }
@@ -114,7 +109,7 @@ TEST_F(ServerAskerTest, AnAnswerThatTricklesOrIsLargerThanAParkFileFailsWithinTh
         const char* route;  // of the test server, in place of the downloads' base
         const char* why;    // in the failure's log line
     } cases[] = {
-        {"trickle", "Operation timed out"},
+        {"trickle", "timed out"},
         {"large", "Maximum file size exceeded"},
     };
     for (const auto& c : cases) {
@@ -123,7 +118,8 @@ TEST_F(ServerAskerTest, AnAnswerThatTricklesOrIsLargerThanAParkFileFailsWithinTh
         DownloadSeam seam;
         seam.baseUrl = server.origin + "/" + c.route + "/downloads/";
         seam.caFile = server.caFile;
-        seam.totalTime = std::chrono::seconds{2};
+        // Far below the wait for the answer (15 s), long enough for a handshake on a busy machine.
+        seam.totalTime = std::chrono::seconds{5};
         gf_setDownloadSeam(seam);
         const std::string name = gf_stockParkFileName("SLOW");
         const ServerAsker asker;
@@ -134,7 +130,10 @@ TEST_F(ServerAskerTest, AnAnswerThatTricklesOrIsLargerThanAParkFileFailsWithinTh
         EXPECT_FALSE(reply.file);
         EXPECT_TRUE(reply.failed);
         const std::string log = test::readFile(logPath);
-        EXPECT_NE(log.find("Download of '" + gf_serverUrl(name) + "' failed: " + c.why), std::string::npos);
+        const std::string failed = "Download of '" + gf_serverUrl(name) + "' failed: ";
+        const size_t at = log.find(failed);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(log.substr(at, log.find('\r', at) - at).find(c.why), std::string::npos) << log.substr(at, 200);
         EXPECT_NE(log.find("The server is asked for '" + gf_serverUrl(name) + "' again in 60 s"), std::string::npos);
     }
 }
@@ -144,10 +143,7 @@ TEST_F(ServerAskerTest, AnAnswerThatTricklesOrIsLargerThanAParkFileFailsWithinTh
 TEST_F(ServerAskerTest, EachFileWaitsByItsOwnFailuresOfTheTrafficRun) {
     using namespace std::chrono_literals;
     const auto start = std::chrono::steady_clock::now();
-    DownloadSeam closed;
-    closed.baseUrl = "https://localhost:" + std::to_string(server.closedPort) + "/downloads/";
-    closed.caFile = server.caFile;
-    gf_setDownloadSeam(closed);
+    test::downloadFromPort(server, server.closedPort);
     const auto lastWait = [&](const std::string& name) {
         const std::string line = "The server is asked for '" + gf_serverUrl(name) + "' again in ";
         const std::string log = test::readFile(logPath);

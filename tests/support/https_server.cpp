@@ -32,6 +32,14 @@ HttpsServer httpsServer() {
     return server;
 }
 
+std::string downloadFromPort(const HttpsServer& server, int port) {
+    DownloadSeam seam;
+    seam.baseUrl = "https://localhost:" + std::to_string(port) + "/downloads/";
+    seam.caFile = server.caFile;
+    gf_setDownloadSeam(seam);
+    return seam.baseUrl;
+}
+
 fs::path serveTestSimFolder(const HttpsServer& server) {
     constexpr auto kConnectTimeout = std::chrono::milliseconds{2000};
     constexpr auto kLowSpeedTime = std::chrono::seconds{2};

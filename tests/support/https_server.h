@@ -23,4 +23,8 @@ HttpsServer httpsServer();
 // program's downloads go there from now on (short limits, the server's CA).
 std::filesystem::path serveTestSimFolder(const HttpsServer& server);
 
+// Downloads go to one of the server's other ports (closedPort, stallPort)
+// from now on, trusting the server's CA; the downloads' base URL is returned.
+std::string downloadFromPort(const HttpsServer& server, int port);
+
 }  // namespace vorn::test

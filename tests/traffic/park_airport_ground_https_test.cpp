@@ -60,16 +60,20 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
+    static void userOnGroundAt(const LatLon& position) {
+        userAircraft.latitude = position.lat;
+        userAircraft.longitude = position.lon;
+        userOnGround.store(true);
+        userDataValid.store(true);
+    }
+
     inline static CurlGlobal* curl = nullptr;
     test::HttpsServer server;
     fs::path serverFolder;
 };
 
 TEST_F(ParkAirportGround, AnAirportWithoutAParkFileCostsOneServerRequestPerRun) {
-    userAircraft.latitude = 52.3086;
-    userAircraft.longitude = 4.7639;
-    userOnGround.store(true);
-    userDataValid.store(true);
+    userOnGroundAt(LatLon{52.3086, 4.7639});
     const std::string message = "User aircraft on the ground at EHAM, no airport file found";
     gf_handleParkAirports(true);
     EXPECT_EQ(logCount(message), 1);
@@ -101,10 +105,7 @@ TEST_F(ParkAirportGround, WhileTheServerIsAskedTheCheckWaitsAndTakesTheAnswerAtA
         fs::create_directories((serverFolder / c.file).parent_path());
         test::writeFile(serverFolder / c.file, parkFile);
         if (c.linkFile) test::writeFile(myThirdpartyFolder / "EHAM.txt", c.linkFile);
-        userAircraft.latitude = eham.lat;
-        userAircraft.longitude = eham.lon;
-        userOnGround.store(true);
-        userDataValid.store(true);
+        userOnGroundAt(eham);
         const ServerAsker asker;
         gf_handleParkAirports(true);
         EXPECT_EQ(gf_parkAirportSet(), c.linkFile != nullptr) << "the server's answer is not there yet";
@@ -137,10 +138,7 @@ TEST_F(ParkAirportGround, TheCheckThatWaitedRunsAgainAtTheTickAfterTheAnswerCame
     const LatLon eham{52.3086, 4.7639};
     test::writeFile(serverFolder / "archive" / "stock" / "EHAM.xml",
                     test::apfText(test::apfHeader(), test::apfStandRow(eham, 3)));
-    userAircraft.latitude = eham.lat;
-    userAircraft.longitude = eham.lon;
-    userOnGround.store(true);
-    userDataValid.store(true);
+    userOnGroundAt(eham);
     const ServerAsker asker;
     gf_handleParkAirports(true);
     EXPECT_FALSE(gf_parkAirportSet()) << "the server's answer is not there yet";
