@@ -24,7 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kDownloadBaseVariable = "CORVANE_DOWNLOAD_BASE_URL";
 // Seconds between two lines of the loop timing log.
 constexpr const char* kTimingPeriod = "10";
 // Start-up, the first request (3 s), the 60 s wait, the next check (every
@@ -42,12 +41,12 @@ protected:
         LiveTrafficProgramTest::SetUp();
         ASSERT_NE(server.port(), 0);
         const std::string base = "https://127.0.0.1:" + std::to_string(server.port()) + "/downloads/";
-        SetEnvironmentVariableA(kDownloadBaseVariable, base.c_str());
+        SetEnvironmentVariableA(test::kDownloadBaseVariable, base.c_str());
         SetEnvironmentVariableA(kLoopTimingVariable, kTimingPeriod);
     }
     void TearDown() override {
         LiveTrafficProgramTest::TearDown();
-        SetEnvironmentVariableA(kDownloadBaseVariable, nullptr);
+        SetEnvironmentVariableA(test::kDownloadBaseVariable, nullptr);
         SetEnvironmentVariableA(kLoopTimingVariable, nullptr);
     }
 

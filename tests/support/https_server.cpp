@@ -1,5 +1,6 @@
 #include "support/https_server.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -14,9 +15,18 @@ namespace vorn::test {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string lf_testName() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+}  // namespace
+
 // The server runs on the build machine; under Wine its paths are on drive Z:.
 HttpsServer httpsServer() {
-    const fs::path state = hostPath(CORVANE_BINARY_DIR "/testrun/https_server/state.json");
+    // A sandboxed test's own server (tools/wine-sandbox), else the fixture's.
+    const char* sandboxState = std::getenv("CORVANE_HTTPS_SERVER_STATE");
+    const std::string fixtureState = CORVANE_BINARY_DIR "/testrun/https_server/state.json";
+    const fs::path state = hostPath(sandboxState && *sandboxState ? sandboxState : fixtureState);
     std::ifstream in(state, std::ios::binary);
     if (!in)
         throw std::runtime_error("the test HTTPS server is not running (no " + state.string() +
@@ -40,15 +50,17 @@ std::string downloadFromPort(const HttpsServer& server, int port) {
     return seam.baseUrl;
 }
 
+std::string testDownloadsUrl(const HttpsServer& server) { return server.origin + "/downloads/" + lf_testName() + "/"; }
+
 fs::path serveTestSimFolder(const HttpsServer& server) {
     constexpr auto kConnectTimeout = std::chrono::milliseconds{2000};
     constexpr auto kLowSpeedTime = std::chrono::seconds{2};
-    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string name = lf_testName();
     fs::remove_all(server.downloads / name);
     const fs::path folder = server.downloads / name / "P3D";
     fs::create_directories(folder / "archive" / "stock");
     DownloadSeam seam;
-    seam.baseUrl = server.origin + "/downloads/" + name + "/";
+    seam.baseUrl = testDownloadsUrl(server);
     seam.connectTimeout = kConnectTimeout;
     seam.lowSpeedTime = kLowSpeedTime;
     seam.caFile = server.caFile;

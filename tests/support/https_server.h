@@ -1,6 +1,8 @@
 #pragma once
 // The local HTTPS server of the download tests, started by the CTest fixture
-// of tools/https_test_server before any *_https_test runs.
+// of tools/https_test_server before any *_https_test runs, or for a
+// sandboxed program test (*_https_gui_win_test) by tools/wine-sandbox on the
+// sandbox's own loopback.
 #include <filesystem>
 #include <string>
 
@@ -15,9 +17,13 @@ struct HttpsServer {
     int stallPort = 0;               // accepts connections and never answers
 };
 
-// Reads the running server's state; throws std::runtime_error when it is not running.
+// Reads the running server's state (the file CORVANE_HTTPS_SERVER_STATE
+// names when it is set, else the fixture's); throws std::runtime_error when
+// it is not running.
 HttpsServer httpsServer();
 
+// The running test's own downloads base on the server: <origin>/downloads/<test name>/.
+std::string testDownloadsUrl(const HttpsServer& server);
 // The running test's own folder of the server's simulator files,
 // downloads/<test name>/P3D, emptied and with its archive/stock folder; the
 // program's downloads go there from now on (short limits, the server's CA).

@@ -32,6 +32,14 @@ inline constexpr UINT kMsgTestLogParkAirport = WM_APP + 20;
 // "Test: labels {text}|..." (the texts beside the options).
 inline constexpr UINT kMsgTestLogPanel = WM_APP + 21;
 
+// The hooked program's download switches (environment variables it reads at
+// its start, tools/hooked_program/test_hooks_win.cpp): the server it asks
+// ("https://127.0.0.1:<port>/downloads/"), with the main loop's short limits
+// for every download unless the second is "1", and the only CA it trusts.
+inline constexpr const char* kDownloadBaseVariable = "CORVANE_DOWNLOAD_BASE_URL";
+inline constexpr const char* kDownloadProgramLimitsVariable = "CORVANE_DOWNLOAD_PROGRAM_LIMITS";
+inline constexpr const char* kDownloadCaFileVariable = "CORVANE_DOWNLOAD_CA_FILE";
+
 // A fresh folder that the program accepts as its own (it holds "docs"), with
 // the test database in input\dbase.enc, the test airports list in
 // input\airports_p3d.xml and a scanned result in output\LiveriesScanned.xml

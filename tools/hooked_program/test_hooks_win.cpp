@@ -3,9 +3,14 @@
 // network, or to the loopback server that CORVANE_DOWNLOAD_BASE_URL names
 // ("https://127.0.0.1:<port>/downloads/"); with it every download takes the
 // main loop's short limits, so a server that never answers costs the start-up
-// seconds, not minutes. A hook on
-// the GUI thread's message queue sees each message before the window
-// procedure does:
+// seconds, not minutes. Two more switches go with that address:
+//   CORVANE_DOWNLOAD_PROGRAM_LIMITS=1  every download keeps the program's own
+//              limits (the start-up's 15 s connection limit), as a user's run
+//              has them.
+//   CORVANE_DOWNLOAD_CA_FILE=<PEM file>  the only CA the downloads trust (the
+//              test HTTPS server's), as a path the program opens.
+// A hook on the GUI thread's message queue sees each message before the
+// window procedure does:
 //   WM_APP+16  the user entered the current folder as the install path
 //              (an existing path: the run restarts).
 //   WM_APP+17  log "Test: second {secondCount} sim light {0|1}": what the
@@ -107,14 +112,23 @@ LRESULT CALLBACK lf_messageHook(int code, WPARAM removal, LPARAM message) {
     return CallNextHookEx(nullptr, code, removal, message);
 }
 
+// The value of an environment variable; empty when it is not set.
+std::string lf_environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
 // Set before the program's entry runs.
 const bool downloadsStayLocal = [] {
     vorn::DownloadSeam seam;
     seam.baseUrl = "https://127.0.0.1:1/downloads/";
-    if (const char* base = std::getenv("CORVANE_DOWNLOAD_BASE_URL"); base && *base) {
+    if (const std::string base = lf_environment("CORVANE_DOWNLOAD_BASE_URL"); !base.empty()) {
         seam.baseUrl = base;
-        seam.connectTimeout = vorn::kMainLoopDownloadLimits.connectTimeout;
-        seam.lowSpeedTime = vorn::kMainLoopDownloadLimits.lowSpeedTime;
+        if (lf_environment("CORVANE_DOWNLOAD_PROGRAM_LIMITS") != "1") {
+            seam.connectTimeout = vorn::kMainLoopDownloadLimits.connectTimeout;
+            seam.lowSpeedTime = vorn::kMainLoopDownloadLimits.lowSpeedTime;
+        }
+        seam.caFile = lf_environment("CORVANE_DOWNLOAD_CA_FILE");
     }
     vorn::gf_setDownloadSeam(seam);
     return true;
