@@ -110,10 +110,8 @@ void gf_checkDataFileVersions(const fs::path& folder, const DataFileKey& key) {
     const fs::path versionsPath = folder / kVersionsFileName;
     {
         TransferHandle handle;
-        DownloadLimits limits;
-        limits.abandonWhenStopping = true;  // a close does not wait for the server
         if (!gf_downloadUrlToFile(handle, gf_downloadsBaseUrl() + std::string(kVersionsFileName), versionsPath,
-                                  false, {}, limits)) {
+                                  false, {}, kStartUpDownloadLimits)) {
             gf_logMarked("Downloading version info from my web site failed!");
             return;
         }

@@ -187,8 +187,7 @@ bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const 
 bool gf_downloadFile(std::string_view fileName, const fs::path& target, const DownloadCheck& check) {
     const std::string url = gf_downloadsBaseUrl() + std::string(fileName);
     TransferHandle handle;
-    DownloadLimits limits;
-    limits.abandonWhenStopping = true;
+    const DownloadLimits& limits = kStartUpDownloadLimits;
     const bool ok = gf_downloadUrlToFile(handle, url, target, true, check, limits);
     if (ok)
         gf_logLine(fmt::format("Downloaded '{}' to '{}'", url, gf_pathToUtf8(target)));

@@ -79,6 +79,8 @@ inline constexpr DownloadLimits kMainLoopDownloadLimits{.connectTimeout = std::c
                                                         .lowSpeedTime = std::chrono::seconds{5},
                                                         .totalTime = kParkFileTransferTime,
                                                         .maxBytes = kParkFileMaxBytes};
+// Downloads of the start-up (versions.json, data files): a close does not wait for them.
+inline constexpr DownloadLimits kStartUpDownloadLimits{.abandonWhenStopping = true};
 
 // A test of a completely received file before it replaces the target (for
 // example a decryption pass over a data file). False refuses the download.
@@ -91,8 +93,8 @@ using DownloadCheck = std::function<bool(const std::filesystem::path& received)>
 // transfer fails (logged with its cause) or anything throws ("Downloader
 // exception: '{}', {} => {}"); an abandoned transfer logs "Download of '{}'
 // abandoned". Never throws. The limits bound the connection, a stall, the
-// whole transfer and the answer's size (a test's shorter seam values win). httpStatus, when given,
-// receives the HTTP status of the server's answer, 0 when none arrived (no
+// whole transfer and the answer's size (a test's shorter seam values win).
+// httpStatus, when given, receives the HTTP status of the server's answer, 0 when none arrived (no
 // connection, a broken handshake, a transfer cut short before the status).
 bool gf_downloadUrlToFile(TransferHandle& handle, const std::string& url, const std::filesystem::path& target,
                           bool binary, const DownloadCheck& check = {}, const DownloadLimits& limits = {},

@@ -380,7 +380,9 @@ TEST_F(ParkFileSources, AScanAsksTheServerNothingMoreOnceARequestFailed) {
     OfflineLearningCheck check;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.code);
-        if (step.serverDown) EXPECT_EQ(test::downloadFromPort(server, server.closedPort), closedBase);
+        if (step.serverDown) {
+            EXPECT_EQ(test::downloadFromPort(server, server.closedPort), closedBase);
+        }
         if (step.serverBack) serverFolder = test::serveTestSimFolder(server);
         if (step.served) serveStock(step.code, suitable);
         EXPECT_EQ(check.suitable(step.code), step.suitable);

@@ -142,6 +142,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(b"<" * TRICKLE_BLOCK)
                     self.wfile.flush()
                     sent += TRICKLE_BLOCK
+                    # The route's rate, not a wait for anything: a trickling
+                    # server is what the client's overall time limit is for.
                     time.sleep(TRICKLE_PERIOD_SECONDS)
             except OSError:
                 pass  # the client gave up
