@@ -206,8 +206,11 @@ TEST_F(ParkingScenarioGuiTest, TheAirportFillsTheArrivalParksTheDepartureLeavesA
 
     // The recorded arrival parks on the stand at its stop.
     const std::string arrived = fmt::format("{:8}: {:8} arrived at stand", "S1", scenario.arrival.callsign);
+    // The half hour the program learns the option in lies between these two
+    // (its clock's slot is renewed once a second, so it may lag the test's).
+    const int64_t slotBeforeArrival = gf_weekdayAndHalfHour();
     ASSERT_TRUE(test::waitForLogWith(dir, arrived, kArrivalTimeout)) << log();
-    const int64_t parkedSlot = gf_weekdayAndHalfHour();
+    const int64_t slotAfterArrival = gf_weekdayAndHalfHour();
     const auto arrival = waitForCreated({scenario.arrival.callsign}, 1s);
     ASSERT_EQ(arrival.size(), 1u);
     EXPECT_EQ(created().at(scenario.arrival.callsign).value("title", ""), "Boeing 737-900 Delta");
@@ -225,7 +228,9 @@ TEST_F(ParkingScenarioGuiTest, TheAirportFillsTheArrivalParksTheDepartureLeavesA
     const auto learned = learnedFile();
     ASSERT_TRUE(learned.has_value()) << log();
     const std::string text = test::readFile(*learned);
-    EXPECT_TRUE(lf_holdsOption(text, "S1", scenario.arrival.registration, parkedSlot)) << text;
+    EXPECT_TRUE(lf_holdsOption(text, "S1", scenario.arrival.registration, slotBeforeArrival) ||
+                lf_holdsOption(text, "S1", scenario.arrival.registration, slotAfterArrival))
+        << text;
 
     // The next start reads it back. A title the simulator refuses is not
     // matched again by a static aircraft placed after the refusal; one that
